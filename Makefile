@@ -1,0 +1,40 @@
+# Everyday commands; CMake does the building.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99 \
+          UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
+
+.PHONY: all build check test test-asan demo install clean format
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The whole test suite, twice: a normal build, then a sanitizer build.
+check: test test-asan
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Runs both programs on the shipped example files.
+demo: build
+	sh examples/run.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+format:
+	clang-format -i src/*/*.cpp src/*/*.h tests/*/*.cpp tests/*/*.h
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,25 @@
+#pragma once
+// The converter's program-wide state, in one object, so that many independent
+// conversions can run in one process (the tests do).
+
+#include <cstdio>
+
+#include "converter/directives/tables.h"
+#include "converter/document/document.h"
+#include "converter/writer/composition.h"
+#include "converter/writer/fonts.h"
+#include "converter/writer/output.h"
+
+namespace quorvel {
+
+struct Converter {
+  std::FILE* input = nullptr;   ///< the ChiWriter document
+  std::FILE* output = nullptr;  ///< the .TEX file, written only through Output
+  Tables tables;                ///< filled once from the directive file
+  Document doc;                 ///< reader and line grid
+  Output out;                   ///< output stream
+  FontState fonts;              ///< font switching
+  Composition comp;             ///< composition and word analysis
+};
+
+}  // namespace quorvel

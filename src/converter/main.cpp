@@ -1,0 +1,3 @@
+#include "converter/run/run.h"
+
+int main(int argc, char** argv) { return quorvel::converter_main(argc, argv); }

@@ -1,0 +1,21 @@
+#pragma once
+// The macro processor's program-wide state, in one object, so that many
+// independent runs can happen in one process (the tests do).
+
+#include "macro/dictionary/dictionary.h"
+#include "macro/engine/buffer.h"
+#include "macro/engine/scanner.h"
+#include "macro/front/front.h"
+#include "macro/front/memory.h"
+
+namespace vq {
+
+struct Vq {
+  Front front;      ///< options, files, messages, exit value
+  Memory mem;       ///< allocator and stack
+  TextBuffer buf;   ///< text buffer and input
+  Scanner scan;     ///< scanner and call state
+  Dictionary dict;  ///< keyword tree, skip lists, system definitions
+};
+
+}  // namespace vq
