@@ -1,8 +1,70 @@
 #pragma once
 
+#include <cstdint>
+
 namespace quorvel {
 
-/// Font switching state of the writer: current font, last written column, script depth.
-struct FontState {};
+struct Converter;
+
+/// Font switching state of the writer, kept for the whole run.
+struct FontState {
+  /// The font pattern whose begin string was written last.
+  std::uint16_t current_font = 0;
+  /// Column of the last cell written (or accounted for by spaces) in the row
+  /// being composed.
+  std::int16_t last_written_column = 0;
+  /// The word just examined is a name to be wrapped in the ON strings; set by
+  /// word analysis, cleared by write_cells when the wrapping is closed.
+  std::uint16_t name_pending = 0;
+};
+
+/// The two strings around an accented character (empty when absent).
+struct AccentPair {
+  const char* first = "";
+  const char* second = "";
+};
+
+/// Begin string (`which` 1) or end string (`which` 0) of a font pattern, or
+/// nullptr when it has none (also for a pattern number outside the table).
+const char* font_string(const Converter& cv, unsigned font, int which);
+
+/// TeX text of character `ch` in font pattern `font`; falls back to font
+/// pattern 0's translation; nullptr when neither has one.
+const char* translate_char(const Converter& cv, unsigned font, unsigned ch);
+
+/// Class bits of `ch` in font pattern `font` (0 when the pattern has no
+/// class table).
+unsigned class_bits(const Converter& cv, unsigned font, unsigned ch);
+
+/// Writes the strings that leave `from` and enter `to` (with the TX strings
+/// when a script changes between text and non-text fonts) and makes `to`
+/// current.
+void switch_font(Converter& cv, unsigned from, unsigned to, int in_script);
+
+/// The font pattern in which a cell of font `font` on `row` is written in
+/// composition state `state`: the substitute font of a pattern with the t and
+/// p flags in mathematics (state 2, or state 0 off the main row).
+unsigned effective_font(const Converter& cv, int row, unsigned font,
+                        int state);
+
+/// The accent pair stored after the translation at pool offset `translation`:
+/// the B pair for `direction` +1, the P pair for -1.  Never reads past the
+/// string pool.
+AccentPair split_accent_pair(const Converter& cv, unsigned translation,
+                             unsigned class_bits, int direction);
+
+/// Writes the cells of `row` from `after_column`+1 to `to_column`, with the
+/// spaces between them, font switches and the ON wrapping of a pending name.
+/// `pad` 1 completes the spaces up to `to_column` (current level only).
+void write_cells(Converter& cv, int row, int after_column, int to_column,
+                 int state, int in_script, int pad);
+
+/// Writes the character at (`row`, `column`) with the accents found in the
+/// rows below (down to `bottom_row`) or above (up to `top_row`) around it.
+/// `flushed_column` is the caller's last column already written (read and
+/// updated); `nested` is 0 on the first call.  Accent cells are cleared.
+void write_accents(Converter& cv, int row, int column, int top_row,
+                   int bottom_row, int in_script, int state,
+                   int& flushed_column, int nested);
 
 }  // namespace quorvel
