@@ -15,6 +15,9 @@ namespace quorvel {
 struct Converter {
   std::FILE* input = nullptr;   ///< the ChiWriter document
   std::FILE* output = nullptr;  ///< the .TEX file, written only through Output
+  /// Where every message but the banner goes (standard output; tests
+  /// redirect it).
+  std::FILE* messages = stdout;
   Tables tables;                ///< filled once from the directive file
   Document doc;                 ///< reader and line grid
   Output out;                   ///< output stream

@@ -1,8 +1,33 @@
 #pragma once
+// The output stream: every byte of the .TEX file goes through emit_char,
+// which inserts a space between a control word that ended a string and a
+// letter that follows it, and notices a failing write.
+
+#include <cstdint>
 
 namespace quorvel {
 
-/// State of the output stream to the .TEX file.
-struct Output {};
+struct Converter;
+
+/// State of the output stream, kept for the whole run.
+struct Output {
+  /// Where the last characters stand with respect to a control word (0..5).
+  std::uint16_t escape_state = 0;
+  /// 1 when the last thing written was a whole string (emit_string).
+  std::uint16_t string_just_ended = 0;
+  /// 1 once a write failed; nothing is written from then on.
+  std::uint16_t output_failed = 0;
+};
+
+/// True exactly for 'A'..'Z' and 'a'..'z'.
+bool is_ascii_letter(std::uint16_t c);
+
+/// Writes one byte to the output file (with a space first when a letter
+/// follows a string ending in a control word).  Reports "Disk full." once.
+void emit_char(Converter& cv, std::uint16_t c);
+
+/// Writes a zero-terminated string byte by byte, then marks that a string
+/// ended (also for an empty string).
+void emit_string(Converter& cv, const char* s);
 
 }  // namespace quorvel

@@ -1,0 +1,27 @@
+#include "converter/textfile.h"
+
+namespace quorvel {
+
+int read_text_char(std::FILE* file) {
+  int c = std::getc(file);
+  if (c != '\r') return c;
+  int next = std::getc(file);
+  if (next == '\n') return '\n';
+  if (next != EOF) std::ungetc(next, file);
+  return '\r';
+}
+
+int read_text_line(std::FILE* file, char* buffer, int size) {
+  if (size <= 0) return 0;
+  int n = 0;
+  while (n < size - 1) {
+    int c = read_text_char(file);
+    if (c == EOF) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n;
+}
+
+}  // namespace quorvel
