@@ -1,8 +1,65 @@
 #pragma once
+// The scanner's and the call machinery's state: the keyword found last, the
+// current argument table, the purge mark, and the layouts of the frames that
+// the scanner and the calls keep on the stack.
+
+#include <cstdint>
 
 namespace vq {
 
-/// Scanner and call state: found keyword, scanning modes, comment position.
-struct Scanner {};
+struct Definition;
+struct SecondaryFrame;
+
+/// Bits of a mode byte (one per frame on SCANNING MODES; the base frame holds 0).
+inline constexpr uint8_t kModeCall = 0x80;     ///< a call is being collected
+inline constexpr uint8_t kModeComment = 0x40;  ///< scanned bytes are dropped
+inline constexpr uint8_t kModeSkip = 0x20;     ///< inside a skip region
+inline constexpr uint8_t kModeSet = 0x10;      ///< inside .MCSET.: calls set defaults
+inline constexpr uint8_t kModeAlt = 0x08;      ///< inside .MCALT.: only its own keywords
+
+/// The record behind a found keyword: a definition found in the keyword tree
+/// (a primary keyword) or a secondary frame or skip record (a secondary
+/// keyword).  At most one of the two is set; neither: nothing was found.
+struct Found {
+  Definition* def = nullptr;
+  SecondaryFrame* sec = nullptr;
+
+  bool none() const { return def == nullptr && sec == nullptr; }
+  bool secondary() const { return sec != nullptr; }
+};
+
+/// Payload of a FOUND KEYWORDS frame: the record found and OUTPTR at that
+/// moment, where the keyword's text begins in the output side of the buffer.
+struct FoundFrame {
+  Found record;
+  uint8_t* pos = nullptr;
+};
+
+/// One entry of an argument table: the text bound to a parameter (into an
+/// argument text, into a default value, or none with length 0).
+struct ArgEntry {
+  uint16_t length = 0;
+  const uint8_t* text = nullptr;
+};
+
+/// An argument text frame on ACTUAL ARGUMENTS holds a 16-bit length and then
+/// that many bytes; an argument table frame holds one ArgEntry per parameter.
+inline constexpr unsigned kArgTextHeader = 2;
+
+/// Scanner and call state: found keyword, current argument table, purge mark.
+struct Scanner {
+  /// The record returned by the latest NEXTKEY (none after a scan that found
+  /// nothing).  REPORT reads it to show the innermost construct.
+  Found found;
+  /// The current argument table (parameter-count entries), read by the
+  /// directive actions while EXECUTE runs; none outside a call's end.
+  ArgEntry* args = nullptr;
+  /// Number of entries of the current argument table.
+  int nargs = 0;
+  /// The stack position down to which ENDCALL purges the current call's
+  /// frames (a frame payload), or none.  Directives that leave a frame on the
+  /// stack after the call purge down to it themselves and clear it.
+  uint8_t* purge_mark = nullptr;
+};
 
 }  // namespace vq
