@@ -1,10 +1,37 @@
 #pragma once
+// The fourteen built-in directives as static definitions, and their loading
+// into the keyword tree at start-up and after .MCCLR.
 
 namespace vq {
 
 struct Vq;
+struct Definition;
+struct Dictionary;
 
-/// Enters the fourteen system definitions into the keyword tree.
-void LOADSYSTEM(Vq& vq);
+/// Directive codes (the low five bits of a system definition's flags).
+enum DirectiveCode {
+  kCodeDef = 1,
+  kCodeDefs = 2,
+  kCodeLit = 3,
+  kCodeCom = 4,
+  kCodeNote = 5,
+  kCodeOff = 6,
+  kCodeOn = 7,
+  kCodeUnd = 8,
+  kCodeAlt = 9,
+  kCodeSet = 10,
+  kCodeMark = 11,
+  kCodeChk = 12,
+  kCodeClr = 13,
+  kCodeBrk = 14,
+};
+
+/// Makes the end record the whole active skip list, then enters the fourteen
+/// system definitions in table order.  Result 1, or 0 as soon as one ENTER
+/// fails (the rest are then not entered).
+int LOADSYSTEM(Vq& vq);
+
+/// The system definition with the given directive code (1..14), or null.
+Definition* SystemByCode(Dictionary& dict, int code);
 
 }  // namespace vq
