@@ -1,0 +1,69 @@
+#include <string>
+
+#include "macro/front/memory.h"
+#include "macro/front/report.h"
+#include "macro/level.h"
+#include "macro/vq.h"
+
+namespace vq {
+
+namespace {
+
+// The message file next to the program: the program's path up to and
+// including its last directory separator, then the message file name.
+std::string beside_program(const std::string& program,
+                           const std::string& name) {
+  std::string::size_type slash = program.find_last_of("/\\");
+  if (slash == std::string::npos) return name;
+  return program.substr(0, slash + 1) + name;
+}
+
+}  // namespace
+
+bool load_messages(Vq& vq) {
+  Front& front = vq.front;
+  std::string name = front.message_file;
+  VqFile file;
+  vq_open(file, name, "r");
+  if (file.fp == nullptr && !kEarlierLevel && !front.message_file_given) {
+    name = beside_program(front.program, front.message_file);
+    vq_open(file, name, "r");
+  }
+  if (file.fp == nullptr) return false;
+
+  // Count the characters as text mode reads them, then read them again.
+  std::size_t count = 0;
+  while (vq_getc(file) != EOF) ++count;
+  vq_close(file);
+  vq_open(file, name, "r");
+  // One byte more than the file holds: the terminator of a last line that
+  // has no line end needs room of its own.  An empty file asks for nothing,
+  // which ALLOC refuses.
+  char* block = static_cast<char*>(ALLOC(vq, count == 0 ? 0 : count + 1));
+  if (block == nullptr || file.fp == nullptr) {
+    FREE(vq, block);
+    vq_close(file);
+    return false;
+  }
+
+  // Each line replaces one entry, its line end replaced by the terminator.
+  // The file is read no further than the first count told, whatever it holds
+  // now.
+  std::size_t at = 0;
+  int entry = 0;
+  int c;
+  while (entry < kMessageCount && at <= count && (c = vq_getc(file)) != EOF) {
+    front.messages[entry] = block + at;
+    while (c != EOF && c != '\n' && at < count) {
+      block[at++] = static_cast<char>(c);
+      c = vq_getc(file);
+    }
+    block[at++] = '\0';
+    ++entry;
+  }
+  vq_close(file);
+  front.message_block = block;
+  return true;
+}
+
+}  // namespace vq

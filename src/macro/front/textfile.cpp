@@ -1,0 +1,84 @@
+#include "macro/front/textfile.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace vq {
+
+VqFile vq_standard(std::FILE* fp) {
+  VqFile f;
+  f.fp = fp;
+  return f;
+}
+
+static bool is_binary_mode(const char* mode) {
+  return std::strchr(mode, 'b') != nullptr;
+}
+
+bool vq_open(VqFile& f, const std::string& name, const char* mode) {
+  vq_close(f);
+  f.fp = nullptr;
+  f.owned = false;
+  f.binary = is_binary_mode(mode);
+  // Names with an embedded NUL cannot name a file.
+  if (name.find('\0') != std::string::npos) return false;
+  std::FILE* fp = std::fopen(name.c_str(), mode);
+  if (fp == nullptr) return false;
+  f.fp = fp;
+  f.owned = true;
+  return true;
+}
+
+bool vq_reopen(VqFile& f, const std::string& name, const char* mode) {
+  if (f.fp == nullptr) return false;
+  f.binary = is_binary_mode(mode);
+  if (name.find('\0') != std::string::npos) return false;
+  std::FILE* fp = std::freopen(name.c_str(), mode, f.fp);
+  if (fp == nullptr) {
+    // freopen closed the old stream; nothing can be read or written now.
+    f.fp = nullptr;
+    return false;
+  }
+  f.fp = fp;
+  return true;
+}
+
+void vq_close(VqFile& f) {
+  if (f.fp != nullptr && f.owned) std::fclose(f.fp);
+  f.fp = nullptr;
+  f.owned = false;
+}
+
+int vq_getc(VqFile& f) {
+  if (f.fp == nullptr) return EOF;
+  int c = std::getc(f.fp);
+  if (c == '\r' && !f.binary) {
+    int next = std::getc(f.fp);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, f.fp);
+  }
+  return c;
+}
+
+bool vq_eof(const VqFile& f) { return f.fp == nullptr || std::feof(f.fp) != 0; }
+
+void vq_write(VqFile& f, const void* p, std::size_t n) {
+  if (f.fp == nullptr || n == 0) return;
+  std::fwrite(p, 1, n, f.fp);
+}
+
+void vq_puts(VqFile& f, const char* s) { vq_write(f, s, std::strlen(s)); }
+
+void vq_printf(VqFile& f, const char* format, ...) {
+  if (f.fp == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(f.fp, format, args);
+  va_end(args);
+}
+
+void vq_flush(VqFile& f) {
+  if (f.fp != nullptr) std::fflush(f.fp);
+}
+
+}  // namespace vq

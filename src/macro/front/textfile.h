@@ -1,0 +1,54 @@
+#pragma once
+// VQ's own small file layer.  A file opened in text mode ("r", "w") reads
+// each CR LF pair as one LF, so that files written on DOS machines read as
+// they did there; writing writes LF as it is.  The binary modes ("rb", "wb")
+// translate nothing.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace vq {
+
+/// One stream of VQ: a C stream, whether it translates line ends, and
+/// whether VQ opened it (the standard streams are never closed by VQ).
+struct VqFile {
+  std::FILE* fp = nullptr;  ///< none when not open
+  bool binary = false;      ///< true: no CR LF translation on reading
+  bool owned = false;       ///< true: vq_close closes fp
+};
+
+/// A file for one of the standard streams (not owned, text mode).
+VqFile vq_standard(std::FILE* fp);
+
+/// Opens name with mode "r", "rb", "w" or "wb"; closes f first.  False (and
+/// f not open) when the system refuses.
+bool vq_open(VqFile& f, const std::string& name, const char* mode);
+
+/// Reopens a standard stream on name with the given mode, as a "<" or ">"
+/// word does; the stream stays the same object.  False when that fails.
+bool vq_reopen(VqFile& f, const std::string& name, const char* mode);
+
+/// Closes f if VQ opened it; afterwards f is not open.
+void vq_close(VqFile& f);
+
+/// Reads one byte: 0-255, or EOF at the end (or when f is not open).
+int vq_getc(VqFile& f);
+
+/// True when a read of f has met the end of the file (or f is not open).
+bool vq_eof(const VqFile& f);
+
+/// Writes n bytes (nothing when f is not open).
+void vq_write(VqFile& f, const void* p, std::size_t n);
+
+/// Writes a terminated text.
+void vq_puts(VqFile& f, const char* s);
+
+/// Writes formatted text, as printf does.
+void vq_printf(VqFile& f, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+/// Pushes written text out to the system.
+void vq_flush(VqFile& f);
+
+}  // namespace vq

@@ -1,0 +1,9 @@
+#include <memory>
+
+#include "macro/front/front.h"
+#include "macro/vq.h"
+
+int main(int argc, char** argv) {
+  auto vq = std::make_unique<vq::Vq>();
+  return vq::run(*vq, argc, argv);
+}
