@@ -12,7 +12,7 @@ int read_text_char(std::FILE* file) {
 }
 
 int read_text_line(std::FILE* file, char* buffer, int size) {
-  if (size <= 0) return 0;
+  if (size <= 1) return 0;
   int n = 0;
   while (n < size - 1) {
     int c = read_text_char(file);
@@ -20,7 +20,8 @@ int read_text_line(std::FILE* file, char* buffer, int size) {
     buffer[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  buffer[n] = '\0';
+  // Like fgets, a read that finds nothing leaves the buffer as it was.
+  if (n > 0) buffer[n] = '\0';
   return n;
 }
 

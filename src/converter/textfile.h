@@ -11,9 +11,9 @@ namespace quorvel {
 int read_text_char(std::FILE* file);
 
 /// Reads one line like fgets: at most `size` - 1 bytes, up to and including
-/// a newline; the buffer is always zero-terminated.  Returns the number of
-/// bytes stored (NUL bytes of the file included), 0 when no byte could be
-/// read.
+/// a newline, then a terminating zero.  Returns the number of bytes stored
+/// (NUL bytes of the file included); 0 when no byte could be read, and then
+/// the buffer is left as it was.
 int read_text_line(std::FILE* file, char* buffer, int size);
 
 }  // namespace quorvel
