@@ -2,6 +2,7 @@
 
 #include "macro/dictionary/clear.h"
 #include "macro/dictionary/system.h"
+#include "macro/dictionary/tree.h"
 #include "macro/front/memory.h"
 #include "macro/vq.h"
 
@@ -22,8 +23,8 @@ bool setup_buffers(Vq& vq) {
   *mode = 0;
   vq.mem.base = vq.mem.top;
 
-  LOADSYSTEM(vq);
-  return true;
+  if (!AllocFirstTable(vq)) return false;
+  return LOADSYSTEM(vq) != 0;
 }
 
 void release_buffers(Vq& vq) {
@@ -35,6 +36,7 @@ void release_buffers(Vq& vq) {
     POP(vq, kScanningModes);
     mem.base = nullptr;
   }
+  ReleaseTree(vq);
   if (mem.emptied != nullptr) {
     FREE(vq, mem.emptied);
     mem.emptied = nullptr;
