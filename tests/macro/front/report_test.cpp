@@ -192,6 +192,9 @@ TEST_F(ReportTest, WithoutFoundKeywordTheTopCallFrameIsLeftOut) {
 }
 
 struct ThresholdCase {
+  friend void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.name;
+  }
   const char* name;
   int16_t context, marker, dump;
   int code;
