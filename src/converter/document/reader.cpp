@@ -1,10 +1,223 @@
 #include "converter/document/reader.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "converter/converter.h"
+#include "converter/directives/directives.h"
+#include "converter/document/grid.h"
+#include "converter/textfile.h"
+#include "converter/writer/blocks.h"
+#include "converter/writer/fonts.h"
+#include "converter/writer/output.h"
 
 namespace quorvel {
 
-// Placeholder until the reader is written.
-void convert_document(Converter&) {}
+namespace {
+
+bool line_starts_with(const Document& d, const char* prefix) {
+  return std::strncmp(reinterpret_cast<const char*>(d.doc_line), prefix,
+                      std::strlen(prefix)) == 0;
+}
+
+bool reading_stopped(const Converter& cv) {
+  return cv.doc.doc_eof != 0 || cv.out.output_failed != 0;
+}
+
+void emit_pool_string(Converter& cv, std::uint16_t offset) {
+  emit_string(cv, pool_string(cv.tables, offset));
+}
+
+// A '\U' line: the font code in its third character, the font's name in the
+// first word after it.  Maps the code to the pattern of the first font name
+// that equals it, or to the pattern numbered like the code, with a warning.
+void declare_font(Converter& cv) {
+  Document& d = cv.doc;
+  const Tables& t = cv.tables;
+  const unsigned char code_char = d.doc_line[2];
+  const int code = font_code(code_char);
+  std::string name;
+  if (code_char != '\0') {
+    const unsigned char* p = d.doc_line + 3;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' ||
+           *p == '\f' || *p == '\v') {
+      ++p;
+    }
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' &&
+           *p != '\r' && *p != '\f' && *p != '\v') {
+      name.push_back(static_cast<char>(*p++));
+    }
+  }
+  // Only declared names count: an unused entry is empty and must not match
+  // a '\U' line that names no font.
+  const int names = t.name_count < kFontNames ? t.name_count : kFontNames;
+  for (int i = 0; i < names; ++i) {
+    if (name == t.font_names[i].data()) {
+      d.doc_font_map[code] = t.name_pattern[i];
+      return;
+    }
+  }
+  std::fprintf(cv.messages, "%s %s %s %s %d %s\n", "*** WARNING ***",
+               "File contains unknown font:", name.c_str(),
+               " Cross Your fingers:\n\t my guess is pattern ", code,
+               t.font_names[t.pattern_name[code]].data());
+  d.doc_font_map[code] = static_cast<std::uint8_t>(code);
+}
+
+// A '\F', '\H' or '\N' section with its three strings: the first, the line's
+// third character, the second, the section's text, the third.
+void convert_section(Converter& cv, const StringGroup& strings,
+                     bool with_character) {
+  emit_pool_string(cv, strings.strings[0]);
+  if (with_character) {
+    const unsigned char c = cv.doc.doc_line[2];
+    if (c != '\0') emit_char(cv, c);
+    emit_pool_string(cv, strings.strings[1]);
+  }
+  read_doc_line(cv);
+  read_paragraphs(cv);
+  emit_pool_string(cv, strings.strings[with_character ? 2 : 1]);
+}
+
+// Reads one line group (the "\+" lines, the main line, the "\-" lines) into
+// the grid and writes it.
+void read_line_group(Converter& cv) {
+  Document& d = cv.doc;
+  d.row_length = 1;
+  d.has_block_keys = 0;
+  d.paragraph_end = 0;
+  d.line_join = 0;
+
+  // Rows above the main line.  Leading empty rows are dropped.  Past row 28
+  // the lines are read and dropped, so the main line still lands in the grid.
+  int row = 0;
+  while (line_starts_with(d, "\\+") && !d.doc_eof) {
+    const int empty = read_grid_row(cv, row, 0);
+    if (row < kGridRows - 1) ++row;
+    if (empty && row == 1) row = 0;
+  }
+
+  d.baseline_row = static_cast<std::uint16_t>(row);
+  d.last_row = static_cast<std::uint16_t>(row);
+  read_grid_row(cv, row, 1);
+  ++row;
+
+  // Rows below; rows past the grid are read and dropped by read_grid_row.
+  while (line_starts_with(d, "\\-") && !d.doc_eof) {
+    const int empty = read_grid_row(cv, row, 0);
+    if (!empty) d.last_row = static_cast<std::uint16_t>(row);
+    if (row < kGridRows) ++row;
+  }
+
+  if (cv.tables.blocks_defined && d.has_block_keys) substitute_blocks(cv);
+  d.write_group(cv);
+}
+
+}  // namespace
+
+void read_doc_line(Converter& cv) {
+  Document& d = cv.doc;
+  if (cv.input == nullptr) {
+    d.doc_eof = 1;
+    return;
+  }
+  // Read into a scratch buffer first: at the end the line stays as it was.
+  unsigned char line[kDocLineSize];
+  if (read_text_line(cv.input, reinterpret_cast<char*>(line), kDocLineSize) ==
+      0) {
+    d.doc_eof = 1;
+    return;
+  }
+  std::memcpy(d.doc_line, line, kDocLineSize);
+}
+
+void skip_section(Converter& cv) {
+  while (!cv.doc.doc_eof && !line_starts_with(cv.doc, "\\=")) {
+    read_doc_line(cv);
+  }
+  read_doc_line(cv);
+}
+
+void read_paragraphs(Converter& cv) {
+  Document& d = cv.doc;
+  const Tables& t = cv.tables;
+  cv.fonts.current_font = static_cast<std::uint16_t>(t.ordinary_font);
+  d.current_doc_font = static_cast<std::uint16_t>(t.ordinary_font);
+  if (const char* end = font_string(cv, t.ordinary_font, 0)) {
+    emit_string(cv, end);
+  }
+  while (!reading_stopped(cv)) {
+    if (line_starts_with(d, "\\=")) {
+      read_doc_line(cv);
+      const unsigned ordinary = static_cast<std::uint16_t>(t.ordinary_font);
+      if (cv.fonts.current_font != ordinary) {
+        switch_font(cv, cv.fonts.current_font, ordinary, 0);
+      }
+      return;
+    }
+    read_line_group(cv);
+  }
+}
+
+void convert_document(Converter& cv) {
+  Document& d = cv.doc;
+  const Tables& t = cv.tables;
+  cv.out.output_failed = 0;
+  d.doc_eof = 0;
+  std::memset(d.doc_font_map, 0, sizeof d.doc_font_map);
+
+  read_doc_line(cv);
+  if (line_starts_with(d, "\\1cw")) read_doc_line(cv);
+
+  bool done = false;
+  while (!done && !reading_stopped(cv)) {
+    if (d.doc_line[0] != '\\') {
+      read_doc_line(cv);
+      continue;
+    }
+    switch (d.doc_line[1]) {
+      case 'U':
+        declare_font(cv);
+        read_doc_line(cv);
+        break;
+      case 'F':
+        if (t.fr.given) {
+          convert_section(cv, t.fr, true);
+        } else {
+          skip_section(cv);
+        }
+        break;
+      case 'H':
+        if (t.he.given) {
+          convert_section(cv, t.he, true);
+        } else {
+          skip_section(cv);
+        }
+        break;
+      case 'N':
+        if (t.fn.given) {
+          convert_section(cv, t.fn, true);
+        } else {
+          skip_section(cv);
+        }
+        break;
+      case 'S':
+        if (t.se.given) {
+          convert_section(cv, t.se, false);
+        } else {
+          skip_section(cv);
+        }
+        break;
+      case 'p':
+        read_doc_line(cv);
+        break;
+      default:
+        read_paragraphs(cv);
+        done = true;
+        break;
+    }
+  }
+}
 
 }  // namespace quorvel

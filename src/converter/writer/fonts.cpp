@@ -1,0 +1,261 @@
+#include "converter/writer/fonts.h"
+
+#include <cstring>
+
+#include "converter/converter.h"
+#include "converter/directives/directives.h"
+#include "converter/level.h"
+#include "converter/writer/output.h"
+
+namespace quorvel {
+
+namespace {
+
+// The record of a font pattern, or nullptr for a number outside the table
+// (cells and options can name patterns up to 255).
+const FontPattern* pattern(const Converter& cv, unsigned font) {
+  if (font >= static_cast<unsigned>(kFontPatterns)) return nullptr;
+  return &cv.tables.font_patterns[font];
+}
+
+unsigned flags_of(const Converter& cv, unsigned font) {
+  const FontPattern* p = pattern(cv, font);
+  return p ? p->pattern_flags : 0;
+}
+
+// Cells outside the grid read as empty, so that callers' column arithmetic
+// can never reach past a row.
+bool in_grid(int row, int column) {
+  return row >= 0 && row < kGridRows && column >= 0 && column < kGridStride;
+}
+unsigned char_at(const Converter& cv, int row, int column) {
+  return in_grid(row, column) ? cv.doc.char_grid[row][column] : 0;
+}
+unsigned font_at(const Converter& cv, int row, int column) {
+  return in_grid(row, column) ? cv.doc.font_grid[row][column] : 0;
+}
+
+// Pool offset of the translation of `ch` in `font`, with pattern 0's as the
+// fallback; 0 when neither has one.
+std::uint16_t translation_offset(const Converter& cv, unsigned font,
+                                 unsigned ch) {
+  for (const FontPattern* p : {pattern(cv, font), pattern(cv, 0)}) {
+    if (p && p->translations && (*p->translations)[ch & 0xFF] != 0) {
+      return (*p->translations)[ch & 0xFF];
+    }
+  }
+  return 0;
+}
+
+void switch_if_not_current(Converter& cv, unsigned to, int in_script) {
+  if (cv.fonts.current_font != to) {
+    switch_font(cv, cv.fonts.current_font, to, in_script);
+  }
+}
+
+unsigned math_font(const Converter& cv) {
+  return static_cast<std::uint16_t>(cv.tables.math_font);
+}
+
+// Writes one space for each column strictly between `from` and `to` whose
+// character is a space, then one more.
+void write_spaces(Converter& cv, int row, int from, int to) {
+  for (int k = from + 1; k < to; ++k) {
+    if (char_at(cv, row, k) == ' ') emit_char(cv, ' ');
+  }
+  emit_char(cv, ' ');
+}
+
+// States in which a run is written as text.
+bool text_state(int state) {
+  return state == 1 || state == 3 || state == 5 || state == 6;
+}
+
+}  // namespace
+
+const char* font_string(const Converter& cv, unsigned font, int which) {
+  const FontPattern* p = pattern(cv, font);
+  if (!p) return nullptr;
+  const std::uint16_t offset = which == 1 ? p->begin_string : p->end_string;
+  return offset ? pool_string(cv.tables, offset) : nullptr;
+}
+
+const char* translate_char(const Converter& cv, unsigned font, unsigned ch) {
+  const std::uint16_t offset = translation_offset(cv, font, ch);
+  return offset ? pool_string(cv.tables, offset) : nullptr;
+}
+
+unsigned class_bits(const Converter& cv, unsigned font, unsigned ch) {
+  const FontPattern* p = pattern(cv, font);
+  if (!p || !p->char_class_bits) return 0;
+  return (*p->char_class_bits)[ch & 0xFF];
+}
+
+void switch_font(Converter& cv, unsigned from, unsigned to, int in_script) {
+  if (const char* end = font_string(cv, from, 0)) emit_string(cv, end);
+  const unsigned from_text = flags_of(cv, from) & kTFlag;
+  const unsigned to_text = flags_of(cv, to) & kTFlag;
+  if (in_script && from_text != to_text) {
+    // Written even when TX was never given: an empty string still ends a
+    // string for the output stream.
+    if (from_text) emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[1]));
+    if (to_text) emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[0]));
+  }
+  if (const char* begin = font_string(cv, to, 1)) emit_string(cv, begin);
+  cv.fonts.current_font = static_cast<std::uint16_t>(to);
+}
+
+unsigned effective_font(const Converter& cv, int row, unsigned font,
+                        int state) {
+  const bool math =
+      state == 2 || (state == 0 && row != cv.doc.baseline_row);
+  const unsigned flags = flags_of(cv, font);
+  if (math && (flags & kTFlag) && (flags & kPFlag)) {
+    return flags & kSubstituteFontMask;
+  }
+  return font;
+}
+
+AccentPair split_accent_pair(const Converter& cv, unsigned translation,
+                             unsigned class_bits, int direction) {
+  // The strings after the translation: the B pair (when the character has
+  // class B), then the P pair.  Step k makes string k-1 the first and string
+  // k the second of the pair.
+  const int steps = (class_bits & kClassBigB) ? 3 - direction : 2;
+  const Tables& t = cv.tables;
+  AccentPair pair;
+  unsigned offset = translation;
+  for (int step = 0; step <= steps; ++step) {
+    const char* s = offset > 0 && offset < t.pool_next
+                        ? pool_string(t, offset)
+                        : "";
+    if (step == steps - 1) pair.first = s;
+    if (step == steps) pair.second = s;
+    // The next string starts after this one's terminator; past the strings
+    // of the pool there is nothing.
+    offset = (offset > 0 && offset < t.pool_next)
+                 ? offset + static_cast<unsigned>(std::strlen(s)) + 1
+                 : 0;
+  }
+  return pair;
+}
+
+void write_cells(Converter& cv, int row, int after_column, int to_column,
+                 int state, int in_script, int pad) {
+  FontState& fs = cv.fonts;
+  const Tables& t = cv.tables;
+  bool on_begun = false;
+  const int last = to_column < kGridStride - 1 ? to_column : kGridStride - 1;
+  for (int c = after_column + 1; c <= last; ++c) {
+    if (c < 0) continue;
+    const unsigned ch = char_at(cv, row, c);
+    const unsigned font = font_at(cv, row, c);
+    if (font != 0) {
+      if (c != fs.last_written_column + 1) {
+        write_spaces(cv, row, fs.last_written_column, c);
+        fs.last_written_column = static_cast<std::int16_t>(c - 1);
+      }
+      if (fs.name_pending && t.on_active && !on_begun) {
+        switch_if_not_current(cv, math_font(cv), in_script);
+        emit_string(cv, pool_string(t, t.on_begin));
+        on_begun = true;
+      }
+      const unsigned eff = effective_font(cv, row, font, state);
+      if (eff != 0 && eff != fs.current_font) {
+        switch_font(cv, fs.current_font, eff, in_script);
+      }
+      if (const char* text = translate_char(cv, eff, ch)) {
+        emit_string(cv, text);
+      } else {
+        emit_char(cv, static_cast<std::uint16_t>(ch));
+      }
+      fs.last_written_column = static_cast<std::int16_t>(c);
+    } else if (ch == '\t') {
+      emit_char(cv, '\t');
+      fs.last_written_column = static_cast<std::int16_t>(c);
+    }
+  }
+  if (fs.name_pending && t.on_active) {
+    fs.name_pending = 0;
+    switch_if_not_current(cv, math_font(cv), in_script);
+    emit_string(cv, pool_string(t, t.on_end));
+  }
+  if (!kEarlierLevel && pad && fs.last_written_column < to_column &&
+      font_at(cv, row, to_column) == 0) {
+    write_spaces(cv, row, fs.last_written_column, to_column + 1);
+    fs.last_written_column = static_cast<std::int16_t>(to_column);
+  }
+}
+
+void write_accents(Converter& cv, int row, int column, int top_row,
+                   int bottom_row, int in_script, int state,
+                   int& flushed_column, int nested) {
+  Document& d = cv.doc;
+  FontState& fs = cv.fonts;
+  // Below first, then above; of several accents the farthest is used.
+  int accent_row = -1;
+  int direction = 0;
+  for (int pass = 0; pass < 2 && accent_row < 0; ++pass) {
+    direction = pass == 0 ? 1 : -1;
+    const unsigned wanted = pass == 0 ? kClassBigB : kClassP;
+    const int end = pass == 0 ? bottom_row : top_row;
+    for (int r = row + direction; direction > 0 ? r <= end : r >= end;
+         r += direction) {
+      if (!in_grid(r, column)) break;
+      const unsigned ch = d.char_grid[r][column];
+      if (ch == 0 || ch == ' ') continue;
+      const unsigned eff = effective_font(cv, row, d.font_grid[r][column], state);
+      if (!(class_bits(cv, eff, ch) & wanted)) break;
+      accent_row = r;
+      d.font_grid[r][column] = static_cast<std::uint8_t>(eff);
+    }
+  }
+
+  if (accent_row < 0) {
+    if (nested == 1) {
+      write_cells(cv, row, flushed_column, column, state, in_script, 0);
+      flushed_column = column;
+    }
+    return;
+  }
+
+  if (flushed_column < column - 1 ||
+      (!kEarlierLevel && fs.last_written_column < column - 1)) {
+    write_cells(cv, row, flushed_column, column - 1, state, in_script, 1);
+    flushed_column = column - 1;
+  }
+
+  const unsigned math = math_font(cv);
+  if (!kEarlierLevel && (text_state(state) || fs.current_font == math)) {
+    const unsigned base = effective_font(cv, row, font_at(cv, row, column), state);
+    if (base != 0) switch_if_not_current(cv, base, in_script);
+  } else {
+    switch_if_not_current(cv, math, in_script);
+  }
+
+  const unsigned accent_char = d.char_grid[accent_row][column];
+  const unsigned accent_font = d.font_grid[accent_row][column];
+  const std::uint16_t translation =
+      translation_offset(cv, accent_font, accent_char);
+  AccentPair pair;
+  if (translation != 0) {
+    pair = split_accent_pair(cv, translation,
+                             class_bits(cv, accent_font, accent_char),
+                             direction);
+    emit_string(cv, pair.first);
+  }
+  d.char_grid[accent_row][column] = 0;
+  d.font_grid[accent_row][column] = 0;
+
+  write_accents(cv, row, column, top_row, bottom_row, 1, state, flushed_column,
+                1);
+
+  if (kEarlierLevel) {
+    switch_if_not_current(cv, math, 1);
+  } else if (!text_state(state)) {
+    switch_if_not_current(cv, math, in_script);
+  }
+  if (translation != 0) emit_string(cv, pair.second);
+}
+
+}  // namespace quorvel
