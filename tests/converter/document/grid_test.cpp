@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Escapes, GridRowTest, ::testing::ValuesIn(kRowCases),
 
 // Line limits: the default reads columns 1..254; LL 80 (limit 85) reads 84;
 // a limit above the row's width is held to the row.
-TEST(GridLimitTest, CellsBeyondTheLimitAreDropped) {
+TEST(GridTest, CellsBeyondTheLimitAreDropped) {
   const struct {
     int line_limit;
     int cells;
@@ -128,7 +128,7 @@ TEST(GridLimitTest, CellsBeyondTheLimitAreDropped) {
   }
 }
 
-TEST(GridRowTest, RowLengthIsTheLargestColumnOfTheGroup) {
+TEST(GridTest, RowLengthIsTheLargestColumnOfTheGroup) {
   TestConverter t;
   Converter& cv = t.cv();
   t.document("a\n");
@@ -141,7 +141,7 @@ TEST(GridRowTest, RowLengthIsTheLargestColumnOfTheGroup) {
   EXPECT_EQ(5, cv.doc.row_length);
 }
 
-TEST(GridRowTest, ANulByteEndsTheLine) {
+TEST(GridTest, ANulByteEndsTheLine) {
   TestConverter t;
   Converter& cv = t.cv();
   cv.doc.current_doc_font = 1;
@@ -152,7 +152,7 @@ TEST(GridRowTest, ANulByteEndsTheLine) {
 
 // Rows outside 0..28 (29 for a main line) skip their line; at the end of the
 // document a row is cleared and the line stays unread.
-TEST(GridRowTest, RowsOutsideTheGridSkipTheLine) {
+TEST(GridTest, RowsOutsideTheGridSkipTheLine) {
   const struct {
     int row;
     int main_row;
@@ -185,7 +185,7 @@ TEST(GridRowTest, RowsOutsideTheGridSkipTheLine) {
   }
 }
 
-TEST(GridRowTest, BlockKeysAreNoticedForTheCharacterOrAnyCharacter) {
+TEST(GridTest, BlockKeysAreNoticedForTheCharacterOrAnyCharacter) {
   const struct {
     const char* directives;
     const char* line;

@@ -36,7 +36,7 @@ void record_group(Converter& cv) {
 }
 
 // Reads `directives` and converts `document` with the recording writer.
-class ReaderTest : public ::testing::Test {
+class DocumentReaderTest : public ::testing::Test {
  protected:
   void convert(const std::string& directives, const std::string& document) {
     t_.directives(directives);
@@ -51,7 +51,7 @@ const char kFonts[] =
     "FO 5 ROMAN\nFO 7 ITALIC\nFO 3 BOLD\nOR 5\n"
     "FT 5 <rm> </rm>\nFT 7 <it> </it>\n";
 
-TEST_F(ReaderTest, HeaderDeclaresFontsAndSkipsOtherLines) {
+TEST_F(DocumentReaderTest, HeaderDeclaresFontsAndSkipsOtherLines) {
   convert(kFonts,
           "\\1cw identification\n"
           "\\U1 ROMAN\n"
@@ -63,18 +63,18 @@ TEST_F(ReaderTest, HeaderDeclaresFontsAndSkipsOtherLines) {
   EXPECT_EQ("", t_.messages());
 }
 
-TEST_F(ReaderTest, FirstLineIsReadWhenItIsNotTheIdentification) {
+TEST_F(DocumentReaderTest, FirstLineIsReadWhenItIsNotTheIdentification) {
   convert(kFonts, "\\U1 ITALIC\n\\1cw\nab\n");
   // The second "\1cw" starts the body; its text is the escape "\1" and "cw".
   EXPECT_EQ("</rm>[*c@7|w@7]\n[*a@7|b@7]\n", t_.output());
 }
 
-TEST_F(ReaderTest, IdentificationLineIsSkipped) {
+TEST_F(DocumentReaderTest, IdentificationLineIsSkipped) {
   convert(kFonts, "\\1cw\n\\xab\n");
   EXPECT_EQ("</rm>[*a@5|b@5]\n", t_.output());
 }
 
-TEST_F(ReaderTest, UnknownFontsAreWarnedAboutAndMappedToTheirOwnNumber) {
+TEST_F(DocumentReaderTest, UnknownFontsAreWarnedAboutAndMappedToTheirOwnNumber) {
   convert(kFonts,
           "\\U3 Fancy\n"
           "\\U4 Other\n"
@@ -92,7 +92,7 @@ TEST_F(ReaderTest, UnknownFontsAreWarnedAboutAndMappedToTheirOwnNumber) {
   EXPECT_EQ("</rm>[*a@3|b@4|c@7|d@0]\n", t_.output());
 }
 
-TEST_F(ReaderTest, FontDeclarationWithoutNameOrCode) {
+TEST_F(DocumentReaderTest, FontDeclarationWithoutNameOrCode) {
   convert(kFonts, "\\U\n\\U5\n");
   EXPECT_EQ(
       "*** WARNING *** File contains unknown font:   Cross Your "
@@ -102,9 +102,10 @@ TEST_F(ReaderTest, FontDeclarationWithoutNameOrCode) {
       t_.messages());
 }
 
-TEST_F(ReaderTest, SectionsAreConvertedWithTheirStringsOrSkipped) {
+TEST_F(DocumentReaderTest, SectionsAreConvertedWithTheirStringsOrSkipped) {
   convert(std::string(kFonts) +
               "FR <F1> <F2> <F3>\nHE <H1> <H2> <H3>\nSE <S1> <S2>\n",
+          "\\U2 ITALIC\n"
           "\\F*\nfo\\2o\n\\=\n"
           "\\Hh\nhead\n\\=\n"
           "\\Nn\nnote\n\\+x\n\\=\n"
@@ -118,14 +119,14 @@ TEST_F(ReaderTest, SectionsAreConvertedWithTheirStringsOrSkipped) {
       t_.output());
 }
 
-TEST_F(ReaderTest, SectionLineWithoutThirdCharacter) {
+TEST_F(DocumentReaderTest, SectionLineWithoutThirdCharacter) {
   convert(std::string(kFonts) + "FN <N1> <N2> <N3> 9\n",
           "\\N");
   // The section ends with the document; no terminator is written.
   EXPECT_EQ(std::string("<N1><N2></rm><N3>"), t_.output());
 }
 
-TEST_F(ReaderTest, BodyEndsAtItsEndLine) {
+TEST_F(DocumentReaderTest, BodyEndsAtItsEndLine) {
   convert(kFonts, "\\=\n\\.never\n");
   EXPECT_EQ("</rm>", t_.output());
   TestConverter other;
@@ -136,7 +137,7 @@ TEST_F(ReaderTest, BodyEndsAtItsEndLine) {
   EXPECT_EQ("</rm>[*o@5|n@5|e@5]\n", other.output());
 }
 
-TEST_F(ReaderTest, LineGroupsGatherRowsAboveAndBelow) {
+TEST_F(DocumentReaderTest, LineGroupsGatherRowsAboveAndBelow) {
   convert(kFonts,
           "\\+\n\\+ab\n\\+\n\\+c\nmain\\,\n\\-d\n\\-\n\\-\n"
           "x\\A\n");
@@ -149,18 +150,18 @@ TEST_F(ReaderTest, LineGroupsGatherRowsAboveAndBelow) {
       t_.output());
 }
 
-TEST_F(ReaderTest, LastLineAboveTheMainLineLeavesAnEmptyMainRow) {
+TEST_F(DocumentReaderTest, LastLineAboveTheMainLineLeavesAnEmptyMainRow) {
   convert(kFonts, "\\+q\n\\.abc\n\\+x");
   EXPECT_EQ("</rm>[q@5|.|. / *a@5|b@5|c@5]\n[x@5 / *.]\n", t_.output());
 }
 
-TEST_F(ReaderTest, BlockPatternsRewriteTheGroupBeforeItIsWritten) {
+TEST_F(DocumentReaderTest, BlockPatternsRewriteTheGroupBeforeItIsWritten) {
   convert(std::string(kFonts) + "BB\nB1 CH 5 (\nB2 CH 7 [\nBE\n",
           "\\.(x\n\\.y\n");
   EXPECT_EQ("</rm>[*[@7|x@5]\n[*y@5]\n", t_.output());
 }
 
-TEST_F(ReaderTest, AFailedWriteStopsTheReading) {
+TEST_F(DocumentReaderTest, AFailedWriteStopsTheReading) {
   t_.directives(std::string(kFonts) + "FR <F1> <F2> <F3>\n");
   t_.document("\\F*\nfoot\n\\=\n\\.body\n");
   Converter& cv = t_.cv();
@@ -175,7 +176,7 @@ TEST_F(ReaderTest, AFailedWriteStopsTheReading) {
 
 // Hostile documents are read without a crash and without writing outside the
 // grid.
-TEST_F(ReaderTest, ManyRowsAboveAndBelowStayInsideTheGrid) {
+TEST_F(DocumentReaderTest, ManyRowsAboveAndBelowStayInsideTheGrid) {
   std::string doc;
   for (int i = 0; i < 1000; ++i) doc += "\\+a\n";
   doc += "\\.m\n";
@@ -188,7 +189,7 @@ TEST_F(ReaderTest, ManyRowsAboveAndBelowStayInsideTheGrid) {
   EXPECT_EQ("a@5", row_text(t_.cv(), 28));
 }
 
-TEST_F(ReaderTest, LongLinesAreReadInPieces) {
+TEST_F(DocumentReaderTest, LongLinesAreReadInPieces) {
   std::string doc = "\\.";
   doc += std::string(9998, 'a');
   doc += '\n';
@@ -201,12 +202,12 @@ TEST_F(ReaderTest, LongLinesAreReadInPieces) {
   EXPECT_EQ(255, t_.cv().doc.row_length);
 }
 
-TEST_F(ReaderTest, NulAndHighBytesAndNoFinalNewline) {
+TEST_F(DocumentReaderTest, NulAndHighBytesAndNoFinalNewline) {
   convert(kFonts, std::string("\\.a\0b\xff\n\xff\\", 9));
   EXPECT_EQ("</rm>[*a@5]\n[*#255@5]\n", t_.output());
 }
 
-TEST_F(ReaderTest, EmptyDocumentWritesNothing) {
+TEST_F(DocumentReaderTest, EmptyDocumentWritesNothing) {
   convert(kFonts, "");
   EXPECT_EQ("", t_.output());
   EXPECT_EQ(1, t_.cv().doc.doc_eof);
