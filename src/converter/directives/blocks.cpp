@@ -274,12 +274,16 @@ bool read_block_pattern(Converter& cv, std::FILE* file,
     read_block_row(cv, b, text);
   }
 
-  if (b.b2_rows == 0 || b.b2_rows != b.b1_rows || b.width <= 0) {
-    // Also a block whose rows hold no cell: it has no key letter.
+  if (b.b2_rows == 0 || b.b2_rows != b.b1_rows) {
     report_reason(cv, kInconsistent, text);
     return true;
   }
   if (!b.valid) return true;
+  if (b.width == 0) {
+    // Rows without any cell: there is no key letter to store it under.
+    report_reason(cv, kInconsistent, text);
+    return true;
+  }
   const int key = (b.key_row - 1) * b.width + (b.key_column - 1);
   const int key_font = t.block_fonts[key];
   if (key_font == 0) {

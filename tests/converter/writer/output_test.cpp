@@ -1,0 +1,138 @@
+// The output stream: the space between a control word and a letter, and the
+// report of a failing write.
+
+#include "converter/writer/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/converter.h"
+
+namespace quorvel {
+namespace {
+
+std::string contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string s;
+  for (int c; (c = std::getc(file)) != EOF;) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+struct Step {
+  char op;  // 's': emit_string, 'c': emit_char of each byte
+  std::string text;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+  std::string written;
+};
+
+std::string run_steps(const std::vector<Step>& steps, std::uint8_t es,
+                      std::uint16_t* final_state = nullptr) {
+  auto cv = std::make_unique<Converter>();
+  cv->tables.es_character = es;
+  cv->output = std::tmpfile();
+  for (const Step& s : steps) {
+    if (s.op == 's') {
+      emit_string(*cv, s.text.c_str());
+    } else {
+      for (unsigned char c : s.text) emit_char(*cv, c);
+    }
+  }
+  if (final_state != nullptr) *final_state = cv->out.escape_state;
+  std::string written = contents(cv->output);
+  std::fclose(cv->output);
+  return written;
+}
+
+TEST(OutputTest, SpaceBetweenControlWordAndLetter) {
+  const Case cases[] = {
+      {"string then string", {{'s', "\\alpha"}, {'s', "beta"}},
+       "\\alpha beta"},
+      {"string then char", {{'s', "\\alpha"}, {'c', "x"}}, "\\alpha x"},
+      {"digit and brace", {{'s', "\\alpha"}, {'s', "2"}, {'s', "{}"}},
+       "\\alpha2{}"},
+      {"built by chars", {{'c', "\\ab"}}, "\\ab"},
+      {"chars then letter", {{'c', "\\a"}, {'c', "b"}}, "\\ab"},
+      {"lone backslash", {{'s', "\\"}, {'s', "x"}}, "\\ x"},
+      {"empty string sets the flag", {{'c', "\\a"}, {'s', ""}, {'c', "b"}},
+       "\\a b"},
+      {"only the next char", {{'s', "\\a"}, {'c', "1"}, {'c', "b"}},
+       "\\a1b"},
+      {"after digit", {{'s', "\\a2"}, {'c', "b"}}, "\\a2b"},
+      {"after brace", {{'s', "\\a{"}, {'c', "b"}}, "\\a{b"},
+      {"after space", {{'s', "\\a "}, {'c', "b"}}, "\\a b"},
+      {"high bytes are no letters", {{'s', "\\a"}, {'c', "\xE1"}},
+       "\\a\xE1"},
+      {"state carries over strings", {{'s', "\\a"}, {'s', "\\b"}, {'c', "c"}},
+       "\\a\\b c"},
+      // Backslash, ES, letters, bar: no space in states 2 to 4.
+      {"ES word", {{'s', "\\\x02" "ab"}, {'c', "x"}}, "\\\x02" "abx"},
+      {"ES bar", {{'s', "\\\x02" "ab|"}, {'c', "x"}}, "\\\x02" "ab|x"},
+      {"ES bar ES", {{'s', "\\\x02" "ab|\x02" "cd"}, {'c', "x"}},
+       "\\\x02" "ab|\x02" "cdx"},
+      // ... and a second bar: state 5, which acts as after a backslash.
+      {"ES bar ES bar", {{'s', "\\\x02" "ab|\x02" "cd|"}, {'c', "x"}},
+       "\\\x02" "ab|\x02" "cd| x"},
+      {"state 5 letters", {{'s', "\\\x02" "a|\x02" "b|cd"}, {'s', "e"}},
+       "\\\x02" "a|\x02" "b|cd e"},
+      {"bar breaks state 3", {{'s', "\\\x02|x"}, {'c', "y"}}, "\\\x02|xy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run_steps(c.steps, 2), c.written) << c.name;
+  }
+}
+
+TEST(OutputTest, EsCharacterIsConfigurable) {
+  EXPECT_EQ(run_steps({{'s', "\\a!b|!c|"}, {'c', "x"}}, '!'), "\\a!b|!c| x");
+  // With the default ES the '!' simply ends the control word.
+  EXPECT_EQ(run_steps({{'s', "\\a!b|!c|"}, {'c', "x"}}, 2), "\\a!b|!c|x");
+  // A blank as ES: the inserted space itself leaves state 2.
+  std::uint16_t state = 0;
+  EXPECT_EQ(run_steps({{'s', "\\a"}, {'c', "b"}}, ' ', &state), "\\a b");
+  EXPECT_EQ(state, 2);
+}
+
+TEST(OutputTest, IsAsciiLetter) {
+  for (int c = 0; c < 65536; c += (c < 300 ? 1 : 97)) {
+    const bool want = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    EXPECT_EQ(is_ascii_letter(static_cast<std::uint16_t>(c)), want) << c;
+  }
+}
+
+TEST(OutputTest, DiskFullIsReportedOnce) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  auto cv = std::make_unique<Converter>();
+  cv->output = full;
+  cv->messages = std::tmpfile();
+  for (int i = 0; i < 20000; ++i) emit_char(*cv, 'a' + i % 26);
+  EXPECT_EQ(cv->out.output_failed, 1);
+  // The state machine still runs after the failure.
+  emit_string(*cv, "\\x");
+  EXPECT_EQ(cv->out.escape_state, 1);
+  EXPECT_EQ(cv->out.string_just_ended, 1);
+  EXPECT_EQ(contents(cv->messages), "*** ERROR *** Disk full.\n");
+  std::fclose(cv->messages);
+  std::fclose(full);
+}
+
+TEST(OutputTest, NothingIsWrittenAfterAFailure) {
+  auto cv = std::make_unique<Converter>();
+  cv->output = std::tmpfile();
+  emit_string(*cv, "ab");
+  cv->out.output_failed = 1;
+  emit_string(*cv, "cd");
+  EXPECT_EQ(contents(cv->output), "ab");
+  std::fclose(cv->output);
+}
+
+}  // namespace
+}  // namespace quorvel
