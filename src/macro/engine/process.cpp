@@ -1,10 +1,254 @@
 #include "macro/engine/process.h"
 
+#include <cstring>
+#include <new>
+
+#include "macro/dictionary/skips.h"
+#include "macro/dictionary/tree.h"
+#include "macro/engine/buffer.h"
+#include "macro/engine/call.h"
+#include "macro/engine/skip.h"
+#include "macro/front/memory.h"
+#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
 
-// Placeholder until this routine is written; its owner replaces it.
-void PROCESS(Vq&) {}
+namespace {
+
+// The longest keyword of the set from s that matches at SCANPTR; on equal
+// lengths the earlier frame of the chain wins.
+SecondaryFrame* longest_secondary(const Vq& vq, SecondaryFrame* s) {
+  SecondaryFrame* taken = nullptr;
+  for (SecondaryFrame* f = s; f != nullptr; f = f->link) {
+    if (!keyword_matches(vq, f->keyword, vq.buf.SCANPTR)) continue;
+    if (taken == nullptr || f->keyword[0] > taken->keyword[0]) taken = f;
+  }
+  return taken;
+}
+
+// Brings input into the buffer until MAXCALLLTH bytes lie ahead of SCANPTR
+// or a fill reads nothing.
+void look_ahead(Vq& vq) {
+  TextBuffer& b = vq.buf;
+  while (b.SCANPTR + vq.dict.MAXCALLLTH > b.TEXTEND) {
+    if (FILL(vq) == 0) break;
+  }
+}
+
+// Makes sure that at least one byte lies at SCANPTR, reading (and making room)
+// as needed; false when no byte can be had.
+bool ensure_byte(Vq& vq) {
+  TextBuffer& b = vq.buf;
+  for (int tries = 0; b.SCANPTR == b.TEXTEND && tries < 2; ++tries) {
+    if (FILL(vq) > 0) break;
+    if (b.EOTEXT) break;
+    FLUSH(vq);
+  }
+  return b.SCANPTR < b.TEXTEND;
+}
+
+// Empties the stack down to its base after the scanner found nothing where
+// something had to be found; the text stays where it is and becomes final.
+void abort_open(Vq& vq) {
+  ABORTALL(vq);
+  vq.buf.VIEWPTR = vq.buf.OUTPTR;
+}
+
+}  // namespace
+
+const uint8_t* found_keyword(const Found& f) {
+  if (f.sec != nullptr) return f.sec->keyword;
+  if (f.def != nullptr) return DefString(f.def, kKeyword);
+  return nullptr;
+}
+
+bool keyword_matches(const Vq& vq, const uint8_t* k, const uint8_t* p) {
+  const int n = k[0];
+  return n <= vq.buf.TEXTEND - p && std::memcmp(p, k + 1, n) == 0;
+}
+
+void copy_scanned(Vq& vq, int n) {
+  TextBuffer& b = vq.buf;
+  for (int i = 0; i < n; ++i) *b.OUTPTR++ = *b.SCANPTR++;
+}
+
+SecondaryFrame* current_set(const Vq& vq) {
+  return reinterpret_cast<SecondaryFrame*>(
+      list_head(vq.mem, kActiveSecondaryKeywords));
+}
+
+uint8_t* current_mode_frame(const Vq& vq) {
+  return list_head(vq.mem, kScanningModes);
+}
+
+Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
+  TextBuffer& b = vq.buf;
+  const uint8_t mode = current_mode(vq);
+  Found found;
+  look_ahead(vq);
+  vq.scan.found = Found();
+  for (;;) {
+    // Is there text enough to match at SCANPTR?
+    bool can_match = b.SCANPTR + vq.dict.MAXCALLLTH <= b.TEXTEND ||
+                     FILL(vq) > 0 || (b.EOTEXT && b.SCANPTR < b.TEXTEND);
+    if (!can_match) {
+      // No further text can be brought in: make room.  When the room made
+      // changed nothing (a buffer too small for the lookahead), match with
+      // the bytes present rather than ask for room for ever.
+      if (FLUSH(vq) != 0) {
+        if (b.flush_changed) {
+          look_ahead(vq);
+          continue;
+        }
+        can_match = b.SCANPTR < b.TEXTEND;
+      }
+      if (!can_match) {
+        if ((b.OUTPTR == b.BUFBASE || (mode & kModeCall) != 0) &&
+            (mode & kModeComment) == 0 && !b.EOTEXT) {
+          REPORT(vq, LONG_CALL);
+        }
+        break;
+      }
+    }
+    // Match at SCANPTR: the longest secondary keyword of the set, then the
+    // tree; on equal lengths the secondary keyword stays.
+    if (s != nullptr && (s->empties != 0 || HasStart(s, *b.SCANPTR))) {
+      found.sec = longest_secondary(vq, s);
+    }
+    if (primaries) {
+      Definition* d = LookupMatch(vq, b.SCANPTR,
+                                  static_cast<size_t>(b.TEXTEND - b.SCANPTR));
+      if (d != nullptr &&
+          (found.none() || DefString(d, kKeyword)[0] > found.sec->keyword[0])) {
+        found.sec = nullptr;
+        found.def = d;
+      }
+    }
+    if (!found.none()) break;
+    // Pass one byte: copy it, or drop it inside a comment.
+    if ((mode & kModeComment) != 0) {
+      ++b.SCANPTR;
+    } else {
+      *b.OUTPTR++ = *b.SCANPTR++;
+    }
+    b.VIEWPTR = b.OUTPTR;
+  }
+  if ((b.OUTPTR != b.BUFBASE && (mode & kModeCall) == 0) ||
+      (mode & kModeComment) != 0) {
+    FLUSH(vq);
+  }
+  vq.scan.found = found;
+  return found;
+}
+
+void PROCESS(Vq& vq) {
+  TextBuffer& b = vq.buf;
+  while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND)) {
+    const uint8_t mode = current_mode(vq);
+    if ((mode & (kModeSkip | kModeSet | kModeAlt)) == kModeAlt) {
+      // Inside .MCALT.: the first byte is text whatever it is.
+      if (ensure_byte(vq)) copy_scanned(vq, 1);
+      if (!NEXTKEY(vq, current_set(vq), false).none()) {
+        DISPATCH(vq);
+      } else {
+        abort_open(vq);
+      }
+    } else if ((mode & (kModeSkip | kModeSet | kModeAlt)) == kModeSkip) {
+      if (!NEXTKEY(vq, current_set(vq), false).none()) {
+        DISPATCH(vq);
+      } else {
+        abort_open(vq);
+      }
+    } else if (!NEXTKEY(vq, current_set(vq), true).none()) {
+      DISPATCH(vq);
+    } else if (vq.mem.top != vq.mem.base) {
+      abort_open(vq);
+    }
+  }
+  b.VIEWPTR = b.OUTPTR;
+  FLUSH(vq);
+}
+
+void DISPATCH(Vq& vq) {
+  const Found f = vq.scan.found;
+  const uint8_t mode = current_mode(vq);
+  if (f.sec != nullptr) {
+    SecondaryFrame* sec = f.sec;
+    const bool skip_keyword =
+        (mode & kModeSkip) != 0 ||
+        ((sec->flags & kSystemFlag) == 0 && (sec->flags & kSkipFlag) != 0);
+    if (skip_keyword) {
+      if ((sec->flags & kCloserFlag) != 0) {
+        ENDSKIP(vq);
+      } else {
+        BEGSKIP(vq);
+      }
+    } else if ((sec->flags & kCloserFlag) != 0) {
+      ENDCALL(vq);
+    } else {
+      // A delimiter of the call being collected: recorded while the count
+      // allows, plain text of the last argument afterwards.
+      if (sec->count > 1 && PUSHFOUND(vq)) --sec->count;
+      copy_scanned(vq, sec->keyword[0]);
+    }
+  } else if (f.def != nullptr) {
+    if ((f.def->flags & kSystemFlag) != 0 || (f.def->flags & kSkipFlag) == 0) {
+      BEGCALL(vq);
+    } else {
+      BEGSKIP(vq);
+    }
+  }
+  if ((current_mode(vq) & (kModeCall | kModeComment)) == 0) {
+    vq.buf.VIEWPTR = vq.buf.OUTPTR;
+  }
+}
+
+bool PUSHSEC(Vq& vq, SecondaryFrame* chain, uint8_t bits, Definition* owner,
+             const uint8_t* k) {
+  uint8_t* payload =
+      PUSH(vq, kActiveSecondaryKeywords, sizeof(SecondaryFrame));
+  if (payload == nullptr) return false;
+  auto* f = new (payload) SecondaryFrame();
+  f->link = chain;
+  f->flags = static_cast<uint8_t>(owner->flags | bits);
+  f->count = owner->nparams;
+  f->owner = owner;
+  f->keyword = k;
+  if (chain != nullptr) {
+    std::memcpy(f->starts, chain->starts, sizeof f->starts);
+    f->empties = chain->empties;
+  }
+  if (k[0] == 0) {
+    ++f->empties;
+  } else {
+    AddStart(f, k[1]);
+  }
+  return true;
+}
+
+bool PUSHFOUND(Vq& vq) {
+  uint8_t* payload = PUSH(vq, kFoundKeywords, sizeof(FoundFrame));
+  if (payload == nullptr) return false;
+  auto* frame = new (payload) FoundFrame();
+  frame->record = vq.scan.found;
+  frame->pos = vq.buf.OUTPTR;
+  return true;
+}
+
+void ABORTALL(Vq& vq) {
+  const Found saved = vq.scan.found;
+  if (saved.sec != nullptr) {
+    vq.scan.found = Found();
+    vq.scan.found.def = saved.sec->owner;
+  }
+  Memory& mem = vq.mem;
+  if (mem.top != mem.base) {
+    REPORT(vq, NOT_ENDED);
+    // The base mode frame's payload: PURGE stops at the base before it.
+    PURGE(vq, mem.base + kFrameHeaderSize);
+  }
+  vq.scan.found = saved;
+}
 
 }  // namespace vq

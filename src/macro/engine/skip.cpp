@@ -1,0 +1,98 @@
+#include "macro/engine/skip.h"
+
+#include "macro/dictionary/skips.h"
+#include "macro/dictionary/tree.h"
+#include "macro/engine/buffer.h"
+#include "macro/engine/call.h"
+#include "macro/engine/process.h"
+#include "macro/front/memory.h"
+#include "macro/front/report.h"
+#include "macro/level.h"
+#include "macro/vq.h"
+
+namespace vq {
+
+namespace {
+
+// True when a skip of the given priority may open inside a region whose
+// threshold is given.  The earlier level compared the priority as a signed
+// byte, so that a priority of 0x80 or more reaches every threshold.
+bool reaches(uint8_t priority, int threshold) {
+  if (kEarlierLevel && priority >= 0x80) return true;
+  return priority >= threshold;
+}
+
+}  // namespace
+
+void BEGSKIP(Vq& vq) {
+  TextBuffer& b = vq.buf;
+  const Found f = vq.scan.found;
+  const uint8_t m = current_mode(vq);
+  Definition* s = f.sec != nullptr ? f.sec->owner : f.def;
+  if (IsSystemDefinition(s)) {
+    // The break directive, reached through the end record: everything is
+    // abandoned, and its keyword, left in place, is found again as a
+    // directive.
+    start_of_call(vq, s);
+    return;
+  }
+  const uint8_t* keyword = DefString(s, kSkipBeg);
+  uint8_t* mode = PUSH(vq, kScanningModes, 1);
+  if (mode == nullptr) {
+    copy_scanned(vq, keyword[0]);
+    return;
+  }
+  *mode = 0;
+  if ((m & kModeSkip) == 0) {
+    // Outermost opener: replaced in the output by the NEWBEG text.
+    const uint8_t* newbeg = DefString(s, kSkipNewBeg);
+    if (b.SCANPTR - b.OUTPTR < newbeg[0] - keyword[0]) {
+      REPORT(vq, BUF_OVFL);
+    } else {
+      MOVTXT(vq, newbeg + 1, b.OUTPTR, newbeg[0]);
+      b.OUTPTR += newbeg[0];
+      b.SCANPTR += keyword[0];
+    }
+  } else {
+    copy_scanned(vq, keyword[0]);
+  }
+  uint8_t region = static_cast<uint8_t>((m & (kModeCall | kModeComment)) | kModeSkip);
+  if ((m & (kModeSkip | kModeComment)) == 0 && (s->flags & kLiteralFlag) == 0) {
+    region |= kModeComment;
+    b.COMMPTR = b.SCANPTR;
+  }
+  *mode = region;
+  // Inside the region: its closer, then every active skip whose priority
+  // reaches the threshold that the low digit of its own priority sets.
+  const int threshold = (s->nparams & 0x0F) * 16;
+  SkipRecord* r = vq.dict.active_skips;
+  while (r != nullptr && !reaches(r->count, threshold)) r = r->link;
+  if (!PUSHSEC(vq, r, kSecondaryFlag | kCloserFlag, s, DefString(s, kSkipEnd))) {
+    POP(vq, kScanningModes);
+  }
+}
+
+void ENDSKIP(Vq& vq) {
+  TextBuffer& b = vq.buf;
+  const SecondaryFrame* f = vq.scan.found.sec;
+  const uint8_t* closer = f->keyword;
+  const Definition* owner = f->owner;
+  POP(vq, kActiveSecondaryKeywords);
+  POP(vq, kScanningModes);
+  if ((current_mode(vq) & kModeSkip) != 0) {
+    copy_scanned(vq, closer[0]);
+    return;
+  }
+  // Outermost closer: replaced in the input by the NEWEND text, which is
+  // scanned next.
+  const uint8_t* newend = DefString(owner, kSkipNewEnd);
+  if (b.SCANPTR - b.OUTPTR < newend[0] - closer[0]) {
+    REPORT(vq, BUF_OVFL);
+    return;
+  }
+  uint8_t* start = b.SCANPTR + closer[0] - newend[0];
+  MOVTXT(vq, newend + 1, start, newend[0]);
+  b.SCANPTR = start;
+}
+
+}  // namespace vq
