@@ -22,14 +22,6 @@ struct Bytes {
 
 Bytes bytes_of(const ArgEntry& a) { return Bytes{a.text, a.length}; }
 
-// Equality of two byte runs (two empty runs are equal).
-bool same(Bytes a, Bytes b) {
-  return a.n == b.n && (a.n == 0 || std::memcmp(a.p, b.p, a.n) == 0);
-}
-
-// The bytes of a length-prefixed string.
-Bytes counted(const uint8_t* s) { return Bytes{s + 1, s[0]}; }
-
 // First occurrence of pattern in text (an empty pattern is found at once);
 // -1 when there is none.
 int find(Bytes text, Bytes pattern) {
