@@ -22,6 +22,16 @@ bool reaches(uint8_t priority, int threshold) {
   return priority >= threshold;
 }
 
+// Passes the keyword of a nested region: copied unchanged, or dropped with
+// the rest of the text when the region lies inside a comment.
+void pass_nested(Vq& vq, int n, uint8_t mode) {
+  if ((mode & kModeComment) != 0) {
+    vq.buf.SCANPTR += n;
+  } else {
+    copy_scanned(vq, n);
+  }
+}
+
 }  // namespace
 
 void BEGSKIP(Vq& vq) {
@@ -54,7 +64,7 @@ void BEGSKIP(Vq& vq) {
       b.SCANPTR += keyword[0];
     }
   } else {
-    copy_scanned(vq, keyword[0]);
+    pass_nested(vq, keyword[0], m);
   }
   uint8_t region = static_cast<uint8_t>((m & (kModeCall | kModeComment)) | kModeSkip);
   if ((m & (kModeSkip | kModeComment)) == 0 && (s->flags & kLiteralFlag) == 0) {
@@ -79,8 +89,9 @@ void ENDSKIP(Vq& vq) {
   const Definition* owner = f->owner;
   POP(vq, kActiveSecondaryKeywords);
   POP(vq, kScanningModes);
-  if ((current_mode(vq) & kModeSkip) != 0) {
-    copy_scanned(vq, closer[0]);
+  const uint8_t outer = current_mode(vq);
+  if ((outer & kModeSkip) != 0) {
+    pass_nested(vq, closer[0], outer);
     return;
   }
   // Outermost closer: replaced in the input by the NEWEND text, which is
