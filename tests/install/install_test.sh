@@ -1,0 +1,64 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs the installed programs
+# there: the converter with the installed QUORVEL.CNV on an installed
+# example, and VQ, which must find the installed VQ.MSG beside itself.
+#
+#   sh install_test.sh BUILD_DIR [CMAKE]
+set -u
+build=$1
+cmake=${2:-cmake}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/qv-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT INT TERM
+fail=0
+check() {  # check DESCRIPTION COMMAND...: the command must succeed
+  what=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $what"
+    fail=1
+  fi
+}
+
+if ! "$cmake" --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1; then
+  cat "$prefix.log"
+  rm -f "$prefix.log"
+  echo "FAIL: cmake --install"
+  exit 1
+fi
+rm -f "$prefix.log"
+
+for f in bin/quorvel bin/quorvel2 bin/VQ bin/VQ0 bin/VQ.MSG \
+         share/quorvel/QUORVEL.CNV share/quorvel/examples/paper.CHI \
+         share/quorvel/examples/formulas.CHI share/quorvel/examples/letter.CHI \
+         share/quorvel/examples/report.vq share/quorvel/examples/wrapper.tex \
+         share/quorvel/examples/run.sh \
+         share/man/man1/quorvel.1 share/man/man1/VQ.1; do
+  check "installed $f" test -f "$prefix/$f"
+done
+check "no demo output installed" test ! -e "$prefix/share/quorvel/examples/out"
+
+work=$prefix/work
+mkdir "$work"
+cd "$work" || exit 1
+
+# The converter: the installed example with the installed directive file.
+"$prefix/bin/quorvel" "$prefix/share/quorvel/examples/letter" letter \
+  "-C$prefix/share/quorvel/QUORVEL.CNV" > messages 2> banner
+check "quorvel converts the installed letter" test $? -eq 0
+check "quorvel prints no message" test ! -s messages
+check "quorvel writes letter.TEX" grep -q "Anna Keller" letter.TEX
+check "quorvel prints its banner" grep -q "Version A3.14" banner
+
+# VQ finds VQ.MSG beside itself (there is none in the working directory):
+# the shipped file names the end of the input in its own words.
+printf 'X.MCNOTE.open' > open.vq
+"$prefix/bin/VQ" open.vq > out 2> err
+check "VQ reports the unended call with exit value 13" test $? -eq 13
+check "VQ reads the installed VQ.MSG" grep -q "AT END OF INPUT" err
+check "VQ copies the text" grep -q "^X" out
+
+"$prefix/bin/VQ" "$prefix/share/quorvel/examples/report.vq" > report.tex 2> err
+check "VQ expands the installed example" test $? -eq 0
+check "the example's rows are expanded" grep -q "Notebook & 2 & 3.50 EUR" report.tex
+
+exit $fail
