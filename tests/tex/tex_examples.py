@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 SKIP = 77
 
@@ -63,7 +64,8 @@ def typeset(work, job, first_line):
             print("   ", line)
         return None
     out = run(["pdftotext", "-enc", "UTF-8", job + ".pdf", "-"], work)
-    return re.sub(r"\s+", " ", out.stdout.decode("utf-8", "replace"))
+    text = unicodedata.normalize("NFC", out.stdout.decode("utf-8", "replace"))
+    return re.sub(r"\s+", " ", text)
 
 
 def check_words(job, words, text):
@@ -82,6 +84,8 @@ def main():
         if shutil.which(tool) is None:
             print(f"{tool} is not installed: test skipped")
             return SKIP
+    args.source = os.path.abspath(args.source)
+    args.bindir = os.path.abspath(args.bindir)
     examples = os.path.join(args.source, "examples")
     cnv = os.path.join(args.source, "QUORVEL.CNV")
     ok = True
