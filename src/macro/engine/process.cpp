@@ -166,6 +166,14 @@ void PROCESS(Vq& vq) {
       abort_open(vq);
     }
   }
+  // The input can end right after a keyword that opened a call or a region:
+  // the loop then stops before a scan finds nothing.  What is still open is
+  // abandoned as at the end of any other text, so that its text is written
+  // and the next run starts at the base.
+  if (vq.mem.top != vq.mem.base) {
+    vq.scan.found = Found();
+    ABORTALL(vq);
+  }
   b.VIEWPTR = b.OUTPTR;
   FLUSH(vq);
 }
