@@ -42,7 +42,7 @@ mkdir "$work"
 cd "$work" || exit 1
 
 # The converter: the installed example with the installed directive file.
-"$prefix/bin/quorvel" "$prefix/share/quorvel/examples/letter" letter \
+"$prefix/bin/quorvel" "$prefix/share/quorvel/examples/letter.CHI" letter \
   "-C$prefix/share/quorvel/QUORVEL.CNV" > messages 2> banner
 check "quorvel converts the installed letter" test $? -eq 0
 check "quorvel prints no message" test ! -s messages
