@@ -55,6 +55,10 @@ struct Front {
 /// releases.  Result: the exit value (-1 when the buffers could not be set up).
 int run(Vq& vq, int argc, char** argv);
 
+/// Reads the arguments after the program's name: the -O pre-scan that makes
+/// every file binary, then each option and positional word in order.
+void read_arguments(Vq& vq, int argc, char** argv);
+
 /// Handles one argument of the command line (an option or a positional word).
 void handle_argument(Vq& vq, const char* arg);
 

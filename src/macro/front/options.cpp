@@ -117,6 +117,20 @@ void handle_argument(Vq& vq, const char* arg) {
   }
 }
 
+void read_arguments(Vq& vq, int argc, char** argv) {
+  Front& front = vq.front;
+  // The file modes hold for every file, whatever the position of -O.
+  if (!kEarlierLevel) {
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i][0] == '-' && (argv[i][1] | 0x20) == 'o') {
+        front.write_mode = "wb";
+        front.read_mode = "rb";
+      }
+    }
+  }
+  for (int i = 1; i < argc; ++i) handle_argument(vq, argv[i]);
+}
+
 void handle_positional(Vq& vq, const std::string& word) {
   Front& front = vq.front;
   TextBuffer& buf = vq.buf;

@@ -1,10 +1,8 @@
-#include <cstring>
 
 #include "macro/engine/process.h"
 #include "macro/front/front.h"
 #include "macro/front/memory.h"
 #include "macro/front/report.h"
-#include "macro/level.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -20,16 +18,7 @@ int run(Vq& vq, int argc, char** argv) {
     vq_puts(front.std_err, "NOW STANDARD INPUT FILE IS A COMMAND FILE\n");
   }
 
-  // The file modes hold for every file, whatever the position of -O.
-  if (!kEarlierLevel) {
-    for (int i = 1; i < argc; ++i) {
-      if (argv[i][0] == '-' && (argv[i][1] | 0x20) == 'o') {
-        front.write_mode = "wb";
-        front.read_mode = "rb";
-      }
-    }
-  }
-  for (int i = 1; i < argc; ++i) handle_argument(vq, argv[i]);
+  read_arguments(vq, argc, argv);
 
   if (!load_messages(vq)) {
     vq_printf(front.std_err, "%s: CAN'T READ MESSAGE FILE %s\n", program,

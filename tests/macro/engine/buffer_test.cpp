@@ -1,11 +1,12 @@
 // The text buffer: reading input across a file list, FLUSH's compaction and
 // progress, MOVTXT, and text passing through the buffer unchanged.
 
+#include "macro/engine/buffer.h"
+
 #include <string>
 #include <vector>
 
 #include "../front/vq_fixture.h"
-#include "macro/engine/buffer.h"
 #include "macro/front/memory.h"
 #include "macro/front/report.h"
 
@@ -26,9 +27,8 @@ class BufferTest : public VqFixture {
     std::string::size_type from = 0;
     while (true) {
       std::string::size_type comma = list.find(',', from);
-      std::string name = list.substr(from, comma == std::string::npos
-                                               ? std::string::npos
-                                               : comma - from);
+      std::string name = list.substr(
+          from, comma == std::string::npos ? std::string::npos : comma - from);
       full += name.empty() ? "" : dir_.path(name);
       if (comma == std::string::npos) break;
       full += ",";
@@ -53,9 +53,11 @@ TEST_F(BufferTest, ReadlineCountsLinesPerFileAndRunsFilesTogether) {
   };
   // The first file's last line runs on into the second file's first line,
   // and NLINE starts again with the second file.
-  const std::vector<Step> steps = {
-      {"x\n", 1, false}, {"y1\n", 1, false}, {"2\n", 2, false},
-      {"", 0, true},     {"", 0, true}};
+  const std::vector<Step> steps = {{"x\n", 1, false},
+                                   {"y1\n", 1, false},
+                                   {"2\n", 2, false},
+                                   {"", 0, true},
+                                   {"", 0, true}};
   for (const Step& step : steps) {
     uint8_t line[32];
     int n = READLINE(vq(), line, 32);
@@ -192,7 +194,8 @@ TEST_P(FlushTest, CompactsAndReportsProgress) {
   const FlushCase& c = GetParam();
   set_up(64);
   TextBuffer& b = vq().buf;
-  for (int i = 0; i < 64; ++i) b.BUFBASE[i] = static_cast<uint8_t>('A' + i % 26);
+  for (int i = 0; i < 64; ++i)
+    b.BUFBASE[i] = static_cast<uint8_t>('A' + i % 26);
   *list_head(vq().mem, kScanningModes) = c.mode;
   b.VIEWPTR = b.BUFBASE + c.view;
   b.OUTPTR = b.BUFBASE + c.out;
