@@ -1,0 +1,309 @@
+#include "converter/writer/words.h"
+
+#include <cstring>
+
+#include "converter/converter.h"
+#include "converter/level.h"
+#include "converter/writer/cell_view.h"
+
+namespace quorvel {
+
+namespace {
+
+/// Longest word text kept for the look-up among the mathematical words.
+constexpr int kWordScanLimit = 80;
+
+bool is_upper(unsigned c) { return c >= 'A' && c <= 'Z'; }
+unsigned to_lower(unsigned c) { return is_upper(c) ? c + ('a' - 'A') : c; }
+
+/// The group holds the letter alone (its flag byte is non-zero).
+bool has_letter(const std::uint8_t* group) { return group && group[0] != 0; }
+
+/// The group's string of second letters holds `x` (never the terminator).
+bool has_pair(const std::uint8_t* group, unsigned x) {
+  if (!group || x == 0) return false;
+  for (const std::uint8_t* p = group + 1; *p; ++p) {
+    if (*p == x) return true;
+  }
+  return false;
+}
+
+/// Kind in a cell's own pattern table, or 100 when the cell is blank or the
+/// pattern has no kinds.
+int table_kind(const Converter& cv, int row, int col) {
+  if (cell_blank(cv, row, col)) return kNoKind;
+  const std::uint8_t* kinds = kinds_of(cv, cell_font(cv, row, col));
+  return kinds ? kinds[cell_char(cv, row, col)] : kNoKind;
+}
+
+/// The test after a period: on the main row, whether the cell after the
+/// period holds anything; elsewhere whether the period ends the region or is
+/// followed by a blank or tied cell.
+bool period_ends_word(const Converter& cv, int row, int period_col, int end) {
+  if (row == cv.doc.baseline_row) return !cell_blank(cv, row, period_col + 1);
+  if (period_col >= end) return true;
+  return !is_untied(cv, row, period_col + 1);
+}
+
+/// What analyse_word learns about the font of the cells after the letter.
+struct Joining {
+  unsigned font;
+  bool joining;
+  bool font_change = false;
+  bool word_joined = false;
+
+  /// Takes in the font byte `g` of the next cell of the word.
+  void see(const Converter& cv, unsigned g) {
+    if (kEarlierLevel || g == 0) return;
+    if (g != font) font_change = true;
+    if (joining) {
+      font_change = false;
+      font = g;
+      joining = joins_words(cv, g);
+      word_joined = true;
+    }
+    if (joins_words(cv, g)) {
+      font_change = false;
+      word_joined = true;
+    }
+  }
+};
+
+/// Extends a text word over the letters and apostrophes that follow it in
+/// the same pattern (or in a joining one), then returns the state.
+int finish(Converter& cv, int row, unsigned font, int state) {
+  if (state != 5 && state != 3) return state;
+  std::int16_t& end_col = cv.comp.word_end_column;
+  for (;;) {
+    const int c = end_col + 1;
+    const unsigned g = cell_font(cv, row, c);
+    if (g == 0 || cell_blank(cv, row, c)) break;
+    const std::uint8_t* kinds = kinds_of(cv, g);
+    if (!kinds) break;
+    const int k = kinds[cell_char(cv, row, c)];
+    if (k != 0 && k != 8) break;
+    if (g != font && !joins_words(cv, g)) break;
+    ++end_col;
+  }
+  return state;
+}
+
+}  // namespace
+
+bool is_untied(const Converter& cv, int row, int column) {
+  if (cell_blank(cv, row, column)) return false;
+  return !tie_listed(cv, cell_font(cv, row, column), cell_char(cv, row, column));
+}
+
+int kind_at(const Converter& cv, int row, int col, int end) {
+  if (col > end || cell_blank(cv, row, col)) return kNoKind;
+  const unsigned g = cell_font(cv, row, col);
+  const bool text = pattern_flags_of(cv, g) & kFlagT;
+  const std::uint8_t* kinds = kinds_of(cv, g);
+  int k = (text && kinds) ? kinds[cell_char(cv, row, col)] : (text ? 0 : 3);
+  if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
+  return k;
+}
+
+int following_kind(const Converter& cv, int row, int col) {
+  if (cell_blank(cv, row, col)) return kNoKind;
+  const unsigned g = cell_font(cv, row, col);
+  const unsigned n = cell_char(cv, row, col);
+  const bool text = pattern_flags_of(cv, g) & kFlagT;
+  const std::uint8_t* kinds = kinds_of(cv, g);
+  int k;
+  if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
+    k = kinds[n];
+  } else {
+    k = text ? 0 : 3;
+  }
+  if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
+  return k;
+}
+
+int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
+                 unsigned font) {
+  std::int16_t& word_end = cv.comp.word_end_column;
+  unsigned hash = (5 * ch) & 0xFF;
+  cv.fonts.name_pending = 0;
+  cv.comp.period_follows = 0;
+  cv.comp.paren_follows = 0;
+  bool lowered = false;
+
+  // A line joined to the next (a divided word) is text up to its last column.
+  if (cv.doc.line_join &&
+      static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
+          static_cast<std::uint16_t>(col)) {
+    return 1;
+  }
+  Joining join{font, joins_words(cv, font)};
+
+  const std::uint8_t* name = name_group(cv, font, ch);
+  if (!name && is_upper(ch) && has_name_list(cv, font)) {
+    name = name_group(cv, font, to_lower(ch));
+    lowered = true;
+  }
+  const std::uint8_t* shortw = short_word_group(cv, ch);
+
+  // One letter.
+  unsigned c1 = 0;
+  if (col < end) {
+    c1 = cell_char(cv, row, col + 1);
+    join.see(cv, cell_font(cv, row, col + 1));
+    hash = (hash + c1) & 0xFF;
+  }
+  const int k1 = following_kind(cv, row, col + 1);
+  if (k1 == 3) {
+    if (has_letter(shortw)) {
+      word_end = col;
+      if (!kEarlierLevel) cv.fonts.name_pending = 1;
+    }
+    return finish(cv, row, join.font, 2);
+  }
+  int s = k1;
+  bool one_letter = false;
+  if (k1 == 0 && !join.font_change) {
+    // Two or more letters: below.
+  } else if (k1 == 7) {
+    word_end = col + 1;
+    return finish(cv, row, join.font, 5);
+  } else {
+    if (has_letter(name) && k1 != 2 && k1 != 10) {
+      if (kEarlierLevel || k1 != 1) {
+        one_letter = true;
+      } else {
+        // A name followed by a comma: look past the comma (and an ellipsis).
+        s = kind_at(cv, row, col + 2, end);
+        if (s == kNoKind) {
+          one_letter = true;
+        } else if (s == 4 && kind_at(cv, row, col + 3, end) == 4 &&
+                   kind_at(cv, row, col + 4, end) == 4) {
+          s = kind_at(cv, row, col + 5, end);
+          if (s == 4 || s == kNoKind) one_letter = true;
+        }
+      }
+    }
+    if (!one_letter) {
+      if (s == 5) {
+        one_letter = true;
+      } else if (s == 4 && period_ends_word(cv, row, col + 1, end)) {
+        one_letter = true;
+      }
+    }
+    if (!one_letter) {
+      if (has_letter(shortw) && s != 2 && s != 10) {
+        word_end = col;
+        cv.fonts.name_pending = 1;
+        return finish(cv, row, join.font, 2);
+      }
+      if (s != 4) return finish(cv, row, join.font, 2);
+      const int k = table_kind(cv, row, col + 2);
+      cv.comp.period_follows = 1;
+      return finish(cv, row, join.font, k == 0 ? 1 : 2);
+    }
+    int state = 3;
+    word_end = col;
+    if (s == 5) {
+      cv.comp.paren_follows = 1;
+      state = 0;
+    }
+    if (join.font_change) state = 0;
+    return finish(cv, row, join.font, state);
+  }
+
+  // Two letters.
+  unsigned c2 = 0;
+  if (col + 1 < end) {
+    c2 = cell_char(cv, row, col + 2);
+    join.see(cv, cell_font(cv, row, col + 2));
+    hash = (hash + c2) & 0xFF;
+  }
+  const int k2 = following_kind(cv, row, col + 2);
+  if (k2 == 3) {
+    if (!join.word_joined && has_pair(shortw, c1)) {
+      word_end = col + 1;
+      if (!kEarlierLevel) cv.fonts.name_pending = 1;
+    }
+    return finish(cv, row, join.font, 2);
+  }
+  if (!(k2 == 0 && !join.font_change)) {
+    if (k2 == 7) {
+      word_end = col + 2;
+      return finish(cv, row, join.font, 5);
+    }
+    if (join.word_joined) {
+      word_end = col + 1;
+      return finish(cv, row, join.font, 5);
+    }
+    bool two_letter = has_pair(name, c1) || (lowered && has_pair(name, to_lower(c1)));
+    if (!two_letter && k2 == 4 && period_ends_word(cv, row, col + 2, end)) {
+      two_letter = true;
+    }
+    if (two_letter) {
+      word_end = col + 1;
+      return finish(cv, row, join.font, join.font_change ? 0 : 5);
+    }
+    if (has_pair(shortw, c1)) {
+      word_end = col + 1;
+      cv.fonts.name_pending = 1;
+      return finish(cv, row, join.font, 2);
+    }
+    if (k2 != 4) {
+      word_end = col + 1;
+      return finish(cv, row, join.font, 2);
+    }
+    const int k = table_kind(cv, row, col + 3);
+    word_end = col + 2;
+    return finish(cv, row, join.font, k == 0 ? 1 : 2);
+  }
+
+  // Three letters or more.
+  int state = 5;
+  char word[kWordScanLimit + 1] = {};
+  int len = 0;
+  word[len++] = static_cast<char>(ch);
+  word[len++] = static_cast<char>(cell_char(cv, row, col + 1));
+  word[len++] = static_cast<char>(cell_char(cv, row, col + 2));
+  bool word_open = true;
+  int j = 4;
+  if (!join.word_joined) {
+    int kind = 0;
+    j = 3;
+    do {
+      const int c_col = col + j;
+      const unsigned c = cell_char(cv, row, c_col);
+      const unsigned g = cell_font(cv, row, c_col);
+      if (!kEarlierLevel && g != 0) {
+        if (join.joining) {
+          join.font = g;
+          join.joining = joins_words(cv, g);
+          join.word_joined = true;
+        }
+        if (joins_words(cv, g)) join.word_joined = true;
+        if (join.word_joined) break;
+      }
+      const std::uint8_t* kinds = kinds_of(cv, g);
+      // At the earlier level a cell of another pattern ends the word outright.
+      if (cell_blank(cv, row, c_col) || !kinds ||
+          (kEarlierLevel && g != join.font)) {
+        kind = kNoKind;
+      } else {
+        kind = kinds[c];
+        if (kind == 10) state = 2;
+      }
+      if (word_open && kind == 0 && g == join.font && len < kWordScanLimit) {
+        word[len++] = static_cast<char>(c);
+      } else {
+        word_open = false;
+      }
+      ++j;
+    } while (j < kWordScanLimit && kind == 0);
+  }
+  word[len] = '\0';
+  if (!join.word_joined && long_word_listed(cv, hash, word)) state = 2;
+  if (state == 2) cv.fonts.name_pending = 1;
+  word_end = static_cast<std::int16_t>(col + j - 2);
+  return finish(cv, row, join.font, state);
+}
+
+}  // namespace quorvel
