@@ -6,23 +6,11 @@
 
 #include <cstdint>
 
+#include "converter/directives/tables.h"
+
 namespace quorvel {
 
 struct Converter;
-
-/// Class bits of characters (the CH option letters).
-inline constexpr unsigned kClassB = 0x01;      ///< b: breaks scripts before it
-inline constexpr unsigned kClassA = 0x02;      ///< a: word boundary after it
-inline constexpr unsigned kClassC = 0x04;      ///< c: c neighbours do not break
-inline constexpr unsigned kClassOpen = 0x08;   ///< M: opens a bracket group
-inline constexpr unsigned kClassClose = 0x10;  ///< m: closes a bracket group
-inline constexpr unsigned kClassAbove = 0x20;  ///< P: accent above
-inline constexpr unsigned kClassBelow = 0x40;  ///< B: accent below
-inline constexpr unsigned kClassNoAccent = 0x80;  ///< N: never an accent base
-
-/// Font pattern flags.
-inline constexpr unsigned kFlagT = 0x80;  ///< a text font
-inline constexpr unsigned kFlagP = 0x40;  ///< may hold text and mathematics
 
 /// Kind used by word analysis for a blank or tied cell.
 inline constexpr int kNoKind = 100;
@@ -45,16 +33,14 @@ const std::uint8_t* kinds_of(const Converter& cv, unsigned font);
 /// Whether the pair (`font`, `ch`) is in the ties list.
 bool tie_listed(const Converter& cv, unsigned font, unsigned ch);
 
-/// The group of a pattern's name list for first letter `ch`: a flag byte
-/// (non-zero when the letter alone is a name) and the zero-terminated string
-/// of second letters.  nullptr when the pattern has no list or the list no
-/// such group.
-const std::uint8_t* name_group(const Converter& cv, unsigned font, unsigned ch);
+/// The group of a pattern's name list for first letter `ch`, or nullptr when
+/// the pattern has no list or the list no such group.
+const WordGroup* name_group(const Converter& cv, unsigned font, unsigned ch);
 /// Whether the pattern has a name list at all.
 bool has_name_list(const Converter& cv, unsigned font);
 /// The group of the short mathematical word list for first letter `ch`, or
 /// nullptr.
-const std::uint8_t* short_word_group(const Converter& cv, unsigned ch);
+const WordGroup* short_word_group(const Converter& cv, unsigned ch);
 /// Whether `word` is among the long mathematical words of bucket `hash`.
 bool long_word_listed(const Converter& cv, unsigned hash, const char* word);
 

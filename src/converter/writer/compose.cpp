@@ -117,7 +117,7 @@ void Walk::script_flush(int i, Script& s, int direction) {
   if (cut < i) {
     // The part right of the cut column stays open.
     s.start = cut + 1;
-    const bool stack_flag = direction > 0 ? cv.tables.mb_flag : cv.tables.mp_flag;
+    const bool stack_flag = direction > 0 ? cv.tables.mb.given : cv.tables.mp.given;
     s.multi = cv.comp.cut_multi && stack_flag;
     s.base = cv.comp.cut_row;
   }
@@ -132,7 +132,7 @@ bool Walk::find_script_start(int i, Script& s, int direction) const {
     for (int r = bottom; r >= base + 1; --r) {
       if (cell_blank(cv, r, i)) continue;
       s.base = r;
-      if (cv.tables.mb_flag) {
+      if (cv.tables.mb.given) {
         for (int q = base + 1; q <= r - 1; ++q) {
           if (!cell_blank(cv, q, i)) s.multi = true;
         }
@@ -144,7 +144,7 @@ bool Walk::find_script_start(int i, Script& s, int direction) const {
   for (int r = base - 1; r >= top; --r) {
     if (cell_blank(cv, r, i)) continue;
     s.base = r;
-    if (cv.tables.mp_flag) {
+    if (cv.tables.mp.given) {
       for (int q = top; q <= r - 1; ++q) {
         if (!cell_blank(cv, q, i)) s.multi = true;
       }
@@ -171,8 +171,8 @@ int Walk::period_rule(int i) const {
 /// flushing the pending run when the new character cannot continue it.
 void Walk::state_rules(int i, unsigned ch, unsigned f) {
   const unsigned flags = pattern_flags_of(cv, f);
-  const bool t = flags & kFlagT;
-  const bool p = flags & kFlagP;
+  const bool t = flags & kTFlag;
+  const bool p = flags & kPFlag;
   const bool kind_p = !kEarlierLevel && kind == 11;  // kind P, current level
   switch (state) {
     case 0:
@@ -269,7 +269,7 @@ int find_script_cut(Converter& cv, int region_start, int last, int first_row,
     const unsigned f = cell_font(cv, r, last);
     // A repeated accent stroke does not continue the script.
     if (ch == cell_char(cv, r, last + 1) && f == cell_font(cv, r, last + 1) &&
-        (class_bits(cv, f, ch) & (kClassBelow | kClassAbove))) {
+        (class_bits(cv, f, ch) & (kClassBigB | kClassP))) {
       continue;
     }
     found = r;
@@ -306,13 +306,13 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
          nested ? 2 : 0, start - 1, start - 1, Script{start}, Script{start}};
   cv.fonts.last_written_column = static_cast<std::int16_t>(start - 1);
   cv.comp.word_end_column = static_cast<std::int16_t>(start - 1);
-  const bool bracket_groups = cv.tables.mu_flag;
+  const bool bracket_groups = cv.tables.mu.given;
 
   for (int i = start; i <= end + 1; ++i) {
     const unsigned ch = cell_char(cv, base, i);
     const unsigned f = cell_font(cv, base, i);
     unsigned cls = class_bits(cv, f, ch);
-    if (!bracket_groups) cls &= ~(kClassOpen | kClassClose);
+    if (!bracket_groups) cls &= ~(kClassBigM | kClassSmallM);
     const bool blank = is_blank_char(ch);
     const bool has_c = cls & kClassC;
 
@@ -324,10 +324,10 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
     if (!w.single_row) {
       const bool below_open = bottom != base && w.below.start != i;
       const bool above_open = top != base && w.above.start != i;
-      if ((boundary && !blank && !(cls & kClassOpen)) ||
+      if ((boundary && !blank && !(cls & kClassBigM)) ||
           ((cls & kClassB) && !(w.previous_c && has_c) &&
            (below_open || above_open)) ||
-          (cls & kClassOpen) || i == end + 1) {
+          (cls & kClassBigM) || i == end + 1) {
         if (below_open) w.script_flush(i, w.below, +1);
         if (above_open) w.script_flush(i, w.above, -1);
         if (i != end + 1) {
@@ -371,7 +371,7 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
         if (kinds) {
           w.kind = kinds[ch];
         } else {
-          w.kind = (pattern_flags_of(cv, f) & (kFlagT | kFlagP)) ? 2 : 3;
+          w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag)) ? 2 : 3;
         }
         if (is_untied(cv, base, i)) w.state_rules(i, ch, f);
         if (cv.fonts.name_pending && w.flushed != i - 1) {
@@ -382,7 +382,7 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
         w.previous_period = w.kind == 4;
       }
       if (cv.tables.accent_pairs_defined && !w.single_row &&
-          !(cls & kClassNoAccent)) {
+          !(cls & kClassN)) {
         write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed, 0);
         if (w.flushed == i) w.saved = cv.fonts.last_written_column;
       }
@@ -402,7 +402,7 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
     }
     w.previous_a = cls & kClassA;
 
-    if (cls & kClassOpen) {
+    if (cls & kClassBigM) {
       w.flush(i, w.state);
       w.blank_seen = false;
       const int r = write_bracket_group(cv, base, top, bottom, i + 1, end,

@@ -1,6 +1,7 @@
 #include "converter/writer/lines.h"
 
 #include "converter/converter.h"
+#include "converter/directives/directives.h"
 #include "converter/level.h"
 #include "converter/writer/cell_view.h"
 #include "converter/writer/compose.h"
@@ -20,7 +21,7 @@ void to_math_font(Converter& cv, int in_script) {
 
 /// Writes one string of a stack triple (an empty one when never given).
 void emit_pool_string(Converter& cv, unsigned offset) {
-  emit_string(cv, offset ? pool_text(cv, offset) : "");
+  emit_string(cv, pool_string(cv.tables, offset));
 }
 
 /// The first band of a stacked region and where the scan stopped.
@@ -89,7 +90,7 @@ void write_grid_line(Converter& cv) {
 void write_stacked(Converter& cv, int start, int last, int first_row,
                    int last_row, int opening, int base, int direction,
                    int in_script) {
-  const StackStrings& strings = direction < 0   ? cv.tables.mp
+  const StringGroup& strings = direction < 0   ? cv.tables.mp
                                 : direction > 0 ? cv.tables.mb
                                                 : cv.tables.mu;
   const Bands bands = scan_bands(cv, start, last, first_row, last_row);
@@ -98,13 +99,13 @@ void write_stacked(Converter& cv, int start, int last, int first_row,
   if (bands.stop_row >= 0) {
     const int band_last = bands.stop_row - 2;
     to_math_font(cv, in_script);
-    if (opening == 1) emit_pool_string(cv, strings.opening);
+    if (opening == 1) emit_pool_string(cv, strings.strings[0]);
     const int band_base =
         middle ? choose_middle_row(cv, bands.leftmost, first_row, band_last)
                : bands.band_row;
     compose_region(cv, start, last, first_row, band_last, band_base, 1);
     to_math_font(cv, 1);
-    emit_pool_string(cv, strings.separator);
+    emit_pool_string(cv, strings.strings[1]);
     write_stacked(cv, start, last, bands.stop_row, last_row, 0, 0, direction,
                   1);
     return;
@@ -125,7 +126,7 @@ void write_stacked(Converter& cv, int start, int last, int first_row,
   compose_region(cv, start, last, first_row, last_row, band_base, nested);
   to_math_font(cv, nested);
   if (opening == 0) {
-    emit_pool_string(cv, strings.closing);
+    emit_pool_string(cv, strings.strings[2]);
   } else if (direction != 0) {
     emit_string(cv, "}");
   }
@@ -141,10 +142,10 @@ int choose_middle_row(const Converter& cv, int column, int first_row,
     ++count;
     unsigned f = cell_font(cv, r, column);
     const unsigned flags = pattern_flags_of(cv, f);
-    if ((flags & kFlagT) && (flags & kFlagP)) f = flags & 0x3F;
+    if ((flags & kTFlag) && (flags & kPFlag)) f = flags & 0x3F;
     const unsigned cls = class_bits(cv, f, cell_char(cv, r, column));
-    if (!(cls & kClassBelow)) last_pos = count;
-    if (!(cls & kClassAbove) && first_pos == 0) first_pos = count;
+    if (!(cls & kClassBigB)) last_pos = count;
+    if (!(cls & kClassP) && first_pos == 0) first_pos = count;
   }
   if (first_pos == 0) first_pos = count;
   if (last_pos == 0) last_pos = 1;
@@ -163,12 +164,12 @@ int write_bracket_group(Converter& cv, int base, int top, int bottom, int from,
   for (int col = from; col <= end; ++col) {
     const unsigned cls =
         class_bits(cv, cell_font(cv, base, col), cell_char(cv, base, col));
-    if ((cls & kClassClose) && depth == 0) {
+    if ((cls & kClassSmallM) && depth == 0) {
       write_stacked(cv, from, col - 1, top, bottom, 1, base, 0, in_script);
       return col - 1;
     }
-    if (cls & kClassClose) --depth;
-    if (cls & kClassOpen) ++depth;
+    if (cls & kClassSmallM) --depth;
+    if (cls & kClassBigM) ++depth;
   }
   return 0;
 }

@@ -17,13 +17,13 @@ bool is_upper(unsigned c) { return c >= 'A' && c <= 'Z'; }
 unsigned to_lower(unsigned c) { return is_upper(c) ? c + ('a' - 'A') : c; }
 
 /// The group holds the letter alone (its flag byte is non-zero).
-bool has_letter(const std::uint8_t* group) { return group && group[0] != 0; }
+bool has_letter(const WordGroup* group) { return group && group->flag != 0; }
 
 /// The group's string of second letters holds `x` (never the terminator).
-bool has_pair(const std::uint8_t* group, unsigned x) {
+bool has_pair(const WordGroup* group, unsigned x) {
   if (!group || x == 0) return false;
-  for (const std::uint8_t* p = group + 1; *p; ++p) {
-    if (*p == x) return true;
+  for (const char c : group->rest) {
+    if (static_cast<unsigned char>(c) == x) return true;
   }
   return false;
 }
@@ -98,7 +98,7 @@ bool is_untied(const Converter& cv, int row, int column) {
 int kind_at(const Converter& cv, int row, int col, int end) {
   if (col > end || cell_blank(cv, row, col)) return kNoKind;
   const unsigned g = cell_font(cv, row, col);
-  const bool text = pattern_flags_of(cv, g) & kFlagT;
+  const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t* kinds = kinds_of(cv, g);
   int k = (text && kinds) ? kinds[cell_char(cv, row, col)] : (text ? 0 : 3);
   if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
@@ -109,7 +109,7 @@ int following_kind(const Converter& cv, int row, int col) {
   if (cell_blank(cv, row, col)) return kNoKind;
   const unsigned g = cell_font(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
-  const bool text = pattern_flags_of(cv, g) & kFlagT;
+  const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t* kinds = kinds_of(cv, g);
   int k;
   if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
@@ -138,12 +138,12 @@ int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
   }
   Joining join{font, joins_words(cv, font)};
 
-  const std::uint8_t* name = name_group(cv, font, ch);
+  const WordGroup* name = name_group(cv, font, ch);
   if (!name && is_upper(ch) && has_name_list(cv, font)) {
     name = name_group(cv, font, to_lower(ch));
     lowered = true;
   }
-  const std::uint8_t* shortw = short_word_group(cv, ch);
+  const WordGroup* shortw = short_word_group(cv, ch);
 
   // One letter.
   unsigned c1 = 0;
