@@ -31,7 +31,7 @@ inline std::shared_ptr<ByteTable> text_kinds() {
 }
 
 class ComposeTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { Reset(); }
   void TearDown() override { Close(); }
 
