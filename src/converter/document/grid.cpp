@@ -157,7 +157,8 @@ int read_grid_row(Converter& cv, int row, int main_row) {
   }
 
   read_doc_line(cv);
-  if (d.row_length < w.column) d.row_length = static_cast<std::uint16_t>(w.column);
+  if (d.row_length < w.column)
+    d.row_length = static_cast<std::uint16_t>(w.column);
   return w.result;
 }
 

@@ -40,12 +40,12 @@ void declare_font(Converter& cv) {
   std::string name;
   if (code_char != '\0') {
     const unsigned char* p = d.doc_line + 3;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' ||
-           *p == '\f' || *p == '\v') {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' ||
+           *p == '\v') {
       ++p;
     }
-    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' &&
-           *p != '\r' && *p != '\f' && *p != '\v') {
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' &&
+           *p != '\f' && *p != '\v') {
       name.push_back(static_cast<char>(*p++));
     }
   }

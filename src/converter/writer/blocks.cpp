@@ -45,7 +45,8 @@ bool try_leaf(Converter& cv, const BlockLeaf& leaf, int top, int left, int h,
   Document& d = cv.doc;
   const Tables& t = cv.tables;
   const int cells = h * w;
-  if (leaf.chars + 2 * cells > kPoolSize || leaf.fonts + 2 * cells > kPoolSize) {
+  if (leaf.chars + 2 * cells > kPoolSize ||
+      leaf.fonts + 2 * cells > kPoolSize) {
     return false;
   }
   if (top < 0 || top + h > kGridRows || left < 0 || left + w > kGridStride) {
@@ -100,8 +101,8 @@ int match_block(Converter& cv, int row, int column, std::int32_t entry,
   auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
   const int last_row = d.last_row;
   const int row_length = d.row_length;
-  const bool found = for_each_node(
-      t, t.index_nodes[entry].down, [&](const IndexNode& height) {
+  const bool found =
+      for_each_node(t, t.index_nodes[entry].down, [&](const IndexNode& height) {
         const int h = height.value;
         if (h > last_row + 1) return false;
         return for_each_node(t, height.down, [&](const IndexNode& key_row) {
@@ -119,9 +120,8 @@ int match_block(Converter& cv, int row, int column, std::int32_t entry,
               for (int l = key_col.down, steps = 0;
                    l >= 0 && l < leaves && steps <= leaves;
                    l = t.block_leaves[l].next, ++steps) {
-                if (try_leaf(cv, t.block_leaves[l], row - e + 1,
-                             column - g + 1, h, w, row - e, key_char,
-                             key_font)) {
+                if (try_leaf(cv, t.block_leaves[l], row - e + 1, column - g + 1,
+                             h, w, row - e, key_char, key_font)) {
                   return true;
                 }
               }

@@ -98,8 +98,10 @@ void switch_font(Converter& cv, unsigned from, unsigned to, int in_script) {
   if (in_script && from_text != to_text) {
     // Written even when TX was never given: an empty string still ends a
     // string for the output stream.
-    if (from_text) emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[1]));
-    if (to_text) emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[0]));
+    if (from_text)
+      emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[1]));
+    if (to_text)
+      emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[0]));
   }
   if (const char* begin = font_string(cv, to, 1)) emit_string(cv, begin);
   cv.fonts.current_font = static_cast<std::uint16_t>(to);
@@ -107,8 +109,7 @@ void switch_font(Converter& cv, unsigned from, unsigned to, int in_script) {
 
 unsigned effective_font(const Converter& cv, int row, unsigned font,
                         int state) {
-  const bool math =
-      state == 2 || (state == 0 && row != cv.doc.baseline_row);
+  const bool math = state == 2 || (state == 0 && row != cv.doc.baseline_row);
   const unsigned flags = flags_of(cv, font);
   if (math && (flags & kTFlag) && (flags & kPFlag)) {
     return flags & kSubstituteFontMask;
@@ -126,9 +127,8 @@ AccentPair split_accent_pair(const Converter& cv, unsigned translation,
   AccentPair pair;
   unsigned offset = translation;
   for (int step = 0; step <= steps; ++step) {
-    const char* s = offset > 0 && offset < t.pool_next
-                        ? pool_string(t, offset)
-                        : "";
+    const char* s =
+        offset > 0 && offset < t.pool_next ? pool_string(t, offset) : "";
     if (step == steps - 1) pair.first = s;
     if (step == steps) pair.second = s;
     // The next string starts after this one's terminator; past the strings
@@ -204,7 +204,8 @@ void write_accents(Converter& cv, int row, int column, int top_row,
       if (!in_grid(r, column)) break;
       const unsigned ch = d.char_grid[r][column];
       if (ch == 0 || ch == ' ') continue;
-      const unsigned eff = effective_font(cv, row, d.font_grid[r][column], state);
+      const unsigned eff =
+          effective_font(cv, row, d.font_grid[r][column], state);
       if (!(class_bits(cv, eff, ch) & wanted)) break;
       accent_row = r;
       d.font_grid[r][column] = static_cast<std::uint8_t>(eff);
@@ -227,7 +228,8 @@ void write_accents(Converter& cv, int row, int column, int top_row,
 
   const unsigned math = math_font(cv);
   if (!kEarlierLevel && (text_state(state) || fs.current_font == math)) {
-    const unsigned base = effective_font(cv, row, font_at(cv, row, column), state);
+    const unsigned base =
+        effective_font(cv, row, font_at(cv, row, column), state);
     if (base != 0) switch_if_not_current(cv, base, in_script);
   } else {
     switch_if_not_current(cv, math, in_script);
@@ -239,9 +241,8 @@ void write_accents(Converter& cv, int row, int column, int top_row,
       translation_offset(cv, accent_font, accent_char);
   AccentPair pair;
   if (translation != 0) {
-    pair = split_accent_pair(cv, translation,
-                             class_bits(cv, accent_font, accent_char),
-                             direction);
+    pair = split_accent_pair(
+        cv, translation, class_bits(cv, accent_font, accent_char), direction);
     emit_string(cv, pair.first);
   }
   d.char_grid[accent_row][column] = 0;

@@ -44,8 +44,7 @@ void switch_font(Converter& cv, unsigned from, unsigned to, int in_script);
 /// The font pattern in which a cell of font `font` on `row` is written in
 /// composition state `state`: the substitute font of a pattern with the t and
 /// p flags in mathematics (state 2, or state 0 off the main row).
-unsigned effective_font(const Converter& cv, int row, unsigned font,
-                        int state);
+unsigned effective_font(const Converter& cv, int row, unsigned font, int state);
 
 /// The accent pair stored after the translation at pool offset `translation`:
 /// the B pair for `direction` +1, the P pair for -1.  Never reads past the

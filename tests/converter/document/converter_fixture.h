@@ -3,14 +3,13 @@
 // converter whose files are temporary files, directive text read into its
 // tables, and compact printed forms of grid rows.
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"

@@ -1,12 +1,13 @@
 // Reading one document line into a row of the line grid.
 
+#include "converter/document/grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "converter/document/converter_fixture.h"
-#include "converter/document/grid.h"
 
 namespace quorvel {
 namespace {
@@ -89,8 +90,10 @@ const RowCase kRowCases[] = {
     {"BracketSwallowsTheNextCharacter", "\\]xy\n", 1, kNone, "_|y@1", 0, ""},
     {"FnEscapeWithFn", "\\F7a\n", 1, kFn, "7@9|a@1", 0, ""},
     {"FnEscapeWithoutFn", "\\F7a\n", 1, kNone, "_|a@1", 0, ""},
-    {"ControlBytesIgnored", "a\tb\r\x01\x14" "c\n", 1, kNone, "a@1|b@1|c@1", 0,
-     ""},
+    {"ControlBytesIgnored",
+     "a\tb\r\x01\x14"
+     "c\n",
+     1, kNone, "a@1|b@1|c@1", 0, ""},
     {"Byte21AndHighBytesAreCharacters", "\x15\xff\x80\n", 1, kNone,
      "#21@1|#255@1|#128@1", 0, ""},
     {"OnlyBlanksAndEscapesIsEmpty", "  \\ \\G\\/\\2\n", 0, kNone, "_|_|_|.", 1,
@@ -159,7 +162,7 @@ TEST(GridTest, RowsOutsideTheGridSkipTheLine) {
     bool at_end;
     bool fills;
   } cases[] = {
-      {28, 0, false, true}, {29, 0, false, false}, {29, 1, false, true},
+      {28, 0, false, true},  {29, 0, false, false}, {29, 1, false, true},
       {30, 1, false, false}, {-1, 1, false, false}, {3, 1, true, false},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // Reading a ChiWriter document: header, font declarations, sections and line
 // groups, with the group writer replaced by one that prints the grid.
 
+#include "converter/document/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "converter/document/converter_fixture.h"
-#include "converter/document/reader.h"
 
 namespace quorvel {
 namespace {
@@ -74,7 +75,8 @@ TEST_F(DocumentReaderTest, IdentificationLineIsSkipped) {
   EXPECT_EQ("</rm>[*a@5|b@5]\n", t_.output());
 }
 
-TEST_F(DocumentReaderTest, UnknownFontsAreWarnedAboutAndMappedToTheirOwnNumber) {
+TEST_F(DocumentReaderTest,
+       UnknownFontsAreWarnedAboutAndMappedToTheirOwnNumber) {
   convert(kFonts,
           "\\U3 Fancy\n"
           "\\U4 Other\n"
@@ -120,8 +122,7 @@ TEST_F(DocumentReaderTest, SectionsAreConvertedWithTheirStringsOrSkipped) {
 }
 
 TEST_F(DocumentReaderTest, SectionLineWithoutThirdCharacter) {
-  convert(std::string(kFonts) + "FN <N1> <N2> <N3> 9\n",
-          "\\N");
+  convert(std::string(kFonts) + "FN <N1> <N2> <N3> 9\n", "\\N");
   // The section ends with the document; no terminator is written.
   EXPECT_EQ(std::string("<N1><N2></rm><N3>"), t_.output());
 }

@@ -126,9 +126,9 @@ TEST_P(WriteCellsTest, WritesTheRun) {
   cv.fonts.name_pending = static_cast<std::uint16_t>(c.name_pending);
   cv.tables.on_active = cv.tables.on_enabled;
   write_cells(cv, 0, c.after, c.to, c.state, 0, c.pad);
-  const std::string& expected =
-      kEarlierLevel && !c.expected_earlier.empty() ? c.expected_earlier
-                                                   : c.expected;
+  const std::string& expected = kEarlierLevel && !c.expected_earlier.empty()
+                                    ? c.expected_earlier
+                                    : c.expected;
   EXPECT_EQ(expected, t.output());
   if (!kEarlierLevel || c.expected_earlier.empty()) {
     EXPECT_EQ(c.last_written, cv.fonts.last_written_column);
@@ -143,12 +143,11 @@ const CellsCase kCellsCases[] = {
     {"SpacesBeforeTheFirstCell", "_|_|x@1", 0, 3, 1, 0, 0, "   x", "", 3},
     {"TabWithoutFont", "x@1|#9@0|y@1", 0, 3, 1, 0, 0, "x\ty", "", 3},
     {"NoFontIsNotWritten", "x@0|y@1", 0, 2, 1, 0, 0, " y", "", 2},
-    {"TranslationAndFallback", "a@1|b@1|c@1", 0, 3, 1, 0, 0,
-     "<alpha><beta>c", "", 3},
+    {"TranslationAndFallback", "a@1|b@1|c@1", 0, 3, 1, 0, 0, "<alpha><beta>c",
+     "", 3},
     {"FontSwitch", "x@1|y@3|z@3", 0, 3, 1, 0, 0, "x</rm><m>yz", "", 3},
     {"FallbackAfterTheSwitch", "b@3", 0, 1, 1, 0, 0, "</rm><m><beta>", "", 1},
-    {"SubstituteInMathematics", "x@4|y@4", 0, 2, 2, 0, 0, "</rm><m>xy", "",
-     2},
+    {"SubstituteInMathematics", "x@4|y@4", 0, 2, 2, 0, 0, "</rm><m>xy", "", 2},
     {"OwnFontInText", "x@4", 0, 1, 1, 0, 0, "</rm><x>x", "", 1},
     // A substitute of 0: written without a switch, through pattern 0.
     {"EffectiveFontZero", "k@5|x@5", 0, 2, 2, 0, 0, "<kappa>x", "", 2},
@@ -158,8 +157,7 @@ const CellsCase kCellsCases[] = {
     {"NameClosedWithoutCells", ".", 0, 1, 1, 0, 1, "</rm><m><off>", "", 0},
     {"PadCompletesTheSpaces", "x@1|_|_", 0, 3, 1, 1, 0, "x   ", "x", 3},
     {"PadAfterAnEmptyCell", "x@1|.", 0, 2, 1, 1, 0, "x ", "x", 2},
-    {"NoPadWhenTheLastCellHasAFont", "x@1|_|y@1", 0, 3, 1, 1, 0, "x  y", "",
-     3},
+    {"NoPadWhenTheLastCellHasAFont", "x@1|_|y@1", 0, 3, 1, 1, 0, "x  y", "", 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, WriteCellsTest, ::testing::ValuesIn(kCellsCases),
@@ -239,8 +237,8 @@ const AccentCase kAccentCases[] = {
      "<u1><h1>x<h2><u2>", "</rm><m><u1><h1></m><rm>x</rm><m><h2><u2>"},
     {"FarthestAccentIsOutermost", ".", "x@1", "u@1", "v@1", 1, 0, 0, 1,
      "<v1><u1>x<u2><v2>", "</rm><m><v1><u1></m><rm>x</rm><m><u2><v2>"},
-    {"BlankCellsAreSkipped", ".", "x@1", "_", "v@1", 1, 0, 0, 1,
-     "<v1>x<v2>", "</rm><m><v1></m><rm>x</rm><m><v2>", ". ."},
+    {"BlankCellsAreSkipped", ".", "x@1", "_", "v@1", 1, 0, 0, 1, "<v1>x<v2>",
+     "</rm><m><v1></m><rm>x</rm><m><v2>", ". ."},
     {"AnOrdinaryCharacterEndsTheSearch", "h@1", "x@1", "z@1", "u@1", 1, 0, 0, 1,
      "<h1>x<h2>", "</rm><m><h1></m><rm>x</rm><m><h2>", ".zu"},
     {"MathematicsSwitchesToTheMathFont", "h@1", "x@1", "u@1", ".", 1, 0, 0, 2,
