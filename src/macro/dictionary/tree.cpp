@@ -218,6 +218,8 @@ void REMOVE(Vq& vq, Definition* d) {
     ADDCOUNT(p, -1);
     SETREPS(p, d, static_cast<Definition*>(sp.slot.get()));
   } else {
+    // Alone and not in its slot: d is not in the tree, nothing to take out.
+    if (sp.slot.get() != d) return;
     if (sp.slot.rep_of == nullptr) sp.slot.put(nullptr);
     ADDCOUNT(p, -1);
     Node* n = PRUNE(vq, p, d);

@@ -239,6 +239,22 @@ TEST(TreeRemove, RemovingEverythingEmptiesTheTable) {
   EXPECT_EQ(PoolSize(t.vq()), 25);
 }
 
+TEST(TreeRemove, ADefinitionNotInTheTreeChangesNothing) {
+  DictTest t;
+  t.Enter("A");
+  Definition* removed = t.Enter("AB");
+  t.Enter("AC");
+  REMOVE(t.vq(), removed);
+  const std::string shape = Shape(t.vq());
+  EXPECT_EQ(shape, "A:[1h2 =A 4:AC]");
+  // Removed twice, or never entered under a keyword whose slot is taken.
+  REMOVE(t.vq(), removed);
+  REMOVE(t.vq(), t.Make("A"));
+  REMOVE(t.vq(), t.Make("AC"));
+  EXPECT_EQ(Shape(t.vq()), shape);
+  EXPECT_EQ(CheckTree(t.vq()), "");
+}
+
 TEST(TreeNodes, PoolIsCarvedTwentyFiveAtATimeInAddressOrder) {
   DictTest t;
   Node* a = GETNODE(t.vq(), nullptr, 1, nullptr);
