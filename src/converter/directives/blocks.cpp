@@ -154,8 +154,8 @@ void read_block_row(Converter& cv, BlockReading& b, const char* text) {
 
 // Walks one level of the index below `parent` for `value`, inserting a node
 // (and the list with its terminating node) where needed.  Returns the node.
-std::int32_t find_or_insert(Tables& t, std::int32_t parent,
-                            std::uint8_t value, bool& created) {
+std::int32_t find_or_insert(Tables& t, std::int32_t parent, std::uint8_t value,
+                            bool& created) {
   auto new_node = [&t](std::uint8_t v, std::int32_t next) {
     t.index_nodes.push_back(IndexNode{v, kNoNode, next});
     t.pool_limit = static_cast<std::uint16_t>(t.pool_limit - kIndexNodeBytes);
@@ -185,7 +185,8 @@ std::int32_t find_or_insert(Tables& t, std::int32_t parent,
 }
 
 // Index nodes that storing a pattern under `head` for `values` would add.
-int nodes_needed(const Tables& t, std::int32_t head, const std::uint8_t* values) {
+int nodes_needed(const Tables& t, std::int32_t head,
+                 const std::uint8_t* values) {
   if (head == kNoNode) return 1 + 4 * 2;
   std::int32_t parent = head;
   for (int level = 0; level < 4; ++level) {
@@ -240,12 +241,12 @@ int store_block_pattern(Tables& t, int key_font, int key_char, int height,
   leaf.next = created ? kNoNode : t.index_nodes[node].down;
   t.block_leaves.push_back(leaf);
   t.pool_limit = static_cast<std::uint16_t>(t.pool_limit - kBlockLeafBytes);
-  t.index_nodes[node].down = static_cast<std::int32_t>(t.block_leaves.size() - 1);
+  t.index_nodes[node].down =
+      static_cast<std::int32_t>(t.block_leaves.size() - 1);
 
   const int cells = 2 * height * width;
   std::memcpy(&t.string_pool[t.pool_next], t.block_chars.data(), cells);
-  std::memcpy(&t.string_pool[t.pool_next + cells], t.block_fonts.data(),
-              cells);
+  std::memcpy(&t.string_pool[t.pool_next + cells], t.block_fonts.data(), cells);
   t.pool_next = static_cast<std::uint16_t>(t.pool_next + 2 * cells);
   return 1;
 }
@@ -290,8 +291,8 @@ bool read_block_pattern(Converter& cv, std::FILE* file,
     report_reason(cv, kKeyFont, text);
     return true;
   }
-  if (!store_block_pattern(t, key_font, t.block_chars[key], b.b1_rows,
-                           b.width, b.key_row, b.key_column, flags)) {
+  if (!store_block_pattern(t, key_font, t.block_chars[key], b.b1_rows, b.width,
+                           b.key_row, b.key_column, flags)) {
     return false;
   }
   t.blocks_defined = 1;

@@ -38,8 +38,7 @@ bool FieldScanner::word(std::string& value, int width) {
   while (is_white(*p_)) ++p_;
   if (*p_ == '\0') return false;
   const char* start = p_;
-  while (*p_ != '\0' && !is_white(*p_) &&
-         (width <= 0 || p_ - start < width)) {
+  while (*p_ != '\0' && !is_white(*p_) && (width <= 0 || p_ - start < width)) {
     ++p_;
   }
   value.assign(start, p_ - start);

@@ -20,34 +20,59 @@ namespace {
 // character that names none.
 int kind_of_character(unsigned char c) {
   switch (c) {
-    case 'L': case 'l': return kKindLetter;
-    case ',': return kKindComma;
-    case '?': return kKindOther;
-    case '+': return kKindOperator;
-    case '.': return kKindPeriod;
-    case ')': return kKindClose;
-    case 'N': case 'n': return kKindN;
-    case '!': return kKindExclamation;
-    case '\'': return kKindApostrophe;
-    case '-': return kKindMinus;
-    case '(': return kKindOpen;
-    case 'P': case 'p': return kEarlierLevel ? -1 : kKindP;
-    default: return -1;
+    case 'L':
+    case 'l':
+      return kKindLetter;
+    case ',':
+      return kKindComma;
+    case '?':
+      return kKindOther;
+    case '+':
+      return kKindOperator;
+    case '.':
+      return kKindPeriod;
+    case ')':
+      return kKindClose;
+    case 'N':
+    case 'n':
+      return kKindN;
+    case '!':
+      return kKindExclamation;
+    case '\'':
+      return kKindApostrophe;
+    case '-':
+      return kKindMinus;
+    case '(':
+      return kKindOpen;
+    case 'P':
+    case 'p':
+      return kEarlierLevel ? -1 : kKindP;
+    default:
+      return -1;
   }
 }
 
 // Option bit of a CH option letter (B and P included); 0 for none.
 std::uint8_t class_bit(unsigned char c) {
   switch (c) {
-    case 'b': return kClassB;
-    case 'a': return kClassA;
-    case 'c': return kClassC;
-    case 'M': return kClassBigM;
-    case 'm': return kClassSmallM;
-    case 'P': return kClassP;
-    case 'B': return kClassBigB;
-    case 'N': return kClassN;
-    default: return 0;
+    case 'b':
+      return kClassB;
+    case 'a':
+      return kClassA;
+    case 'c':
+      return kClassC;
+    case 'M':
+      return kClassBigM;
+    case 'm':
+      return kClassSmallM;
+    case 'P':
+      return kClassP;
+    case 'B':
+      return kClassBigB;
+    case 'N':
+      return kClassN;
+    default:
+      return 0;
   }
 }
 
@@ -70,8 +95,7 @@ std::shared_ptr<ByteTable> make_kind_table(const Tables& t, int font) {
     for (int c = 160; c <= 165; ++c) (*table)[c] = kKindLetter;
   }
   (*table)[','] = (*table)[';'] = (*table)[':'] = kKindComma;
-  (*table)['+'] = (*table)['<'] = (*table)['='] = (*table)['>'] =
-      kKindOperator;
+  (*table)['+'] = (*table)['<'] = (*table)['='] = (*table)['>'] = kKindOperator;
   (*table)['.'] = kKindPeriod;
   (*table)[')'] = kKindClose;
   (*table)['\''] = kKindApostrophe;
@@ -144,12 +168,17 @@ bool read_ft_line(Converter& cv, const DirectiveLine& line) {
   fp.end_string = e;
   for (size_t i = 0; i < flag_words.size() && i < 2; ++i) {
     switch (flag_words[i][0]) {
-      case 't': fp.pattern_flags |= kTFlag; break;
-      case 'p': fp.pattern_flags |= kPFlag; break;
+      case 't':
+        fp.pattern_flags |= kTFlag;
+        break;
+      case 'p':
+        fp.pattern_flags |= kPFlag;
+        break;
       case 'f':
         if (!kEarlierLevel) fp.extra_flags |= kFFlag;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

@@ -17,9 +17,43 @@ constexpr int kDirectiveLineSize = 80;
 
 /// The keywords in the order they are tried.
 enum class Keyword {
-  kFO, kCH, kFT, kON, kBB, kNM, kMW, kEN, kEM, kRC, kTC, kRT, kTA, kSE, kTX,
-  kHE, kCT, kFR, kFN, kMU, kMB, kMP, kCE, kES, kLL, kMC, kSP, kMA, kOR, kAS,
-  kTI, kRN, kNW, kBW, kVE, kBE, kNone
+  kFO,
+  kCH,
+  kFT,
+  kON,
+  kBB,
+  kNM,
+  kMW,
+  kEN,
+  kEM,
+  kRC,
+  kTC,
+  kRT,
+  kTA,
+  kSE,
+  kTX,
+  kHE,
+  kCT,
+  kFR,
+  kFN,
+  kMU,
+  kMB,
+  kMP,
+  kCE,
+  kES,
+  kLL,
+  kMC,
+  kSP,
+  kMA,
+  kOR,
+  kAS,
+  kTI,
+  kRN,
+  kNW,
+  kBW,
+  kVE,
+  kBE,
+  kNone
 };
 
 constexpr const char* kKeywordNames[] = {
@@ -48,22 +82,35 @@ bool dispatch(Converter& cv, std::FILE* file, const char* text) {
   const DirectiveLine line{text, text + 2};
   const char* name = kKeywordNames[static_cast<int>(kw)];
   switch (kw) {
-    case Keyword::kFO: return read_fo_line(cv, line);
-    case Keyword::kCH: return read_ch_line(cv, line);
-    case Keyword::kFT: return read_ft_line(cv, line);
-    case Keyword::kON: return read_on_line(cv, line);
-    case Keyword::kBB: return read_block_pattern(cv, file, line);
-    case Keyword::kNM: return read_nm_line(cv, line);
-    case Keyword::kMW: return read_mw_line(cv, line);
-    case Keyword::kEN: return read_en_line(cv, line);
-    case Keyword::kEM: return read_mark_line(cv, line, t.end_mark);
-    case Keyword::kRC: return read_mark_line(cv, line, t.newline_mark);
-    case Keyword::kTC: return read_mark_line(cv, line, t.tab_mark);
-    case Keyword::kSP: return read_mark_line(cv, line, t.space_mark);
+    case Keyword::kFO:
+      return read_fo_line(cv, line);
+    case Keyword::kCH:
+      return read_ch_line(cv, line);
+    case Keyword::kFT:
+      return read_ft_line(cv, line);
+    case Keyword::kON:
+      return read_on_line(cv, line);
+    case Keyword::kBB:
+      return read_block_pattern(cv, file, line);
+    case Keyword::kNM:
+      return read_nm_line(cv, line);
+    case Keyword::kMW:
+      return read_mw_line(cv, line);
+    case Keyword::kEN:
+      return read_en_line(cv, line);
+    case Keyword::kEM:
+      return read_mark_line(cv, line, t.end_mark);
+    case Keyword::kRC:
+      return read_mark_line(cv, line, t.newline_mark);
+    case Keyword::kTC:
+      return read_mark_line(cv, line, t.tab_mark);
+    case Keyword::kSP:
+      return read_mark_line(cv, line, t.space_mark);
     case Keyword::kRT:
     case Keyword::kTA:
     case Keyword::kCT:
-    case Keyword::kCE: return read_cell_option(cv, line, name);
+    case Keyword::kCE:
+      return read_cell_option(cv, line, name);
     case Keyword::kSE:
     case Keyword::kTX:
     case Keyword::kHE:
@@ -71,20 +118,32 @@ bool dispatch(Converter& cv, std::FILE* file, const char* text) {
     case Keyword::kFN:
     case Keyword::kMU:
     case Keyword::kMB:
-    case Keyword::kMP: return read_string_group(cv, line, name);
-    case Keyword::kES: return read_es_line(cv, line);
-    case Keyword::kLL: return read_ll_line(cv, line);
+    case Keyword::kMP:
+      return read_string_group(cv, line, name);
+    case Keyword::kES:
+      return read_es_line(cv, line);
+    case Keyword::kLL:
+      return read_ll_line(cv, line);
     case Keyword::kMC:
     case Keyword::kMA:
-    case Keyword::kOR: return read_number_option(cv, line, name);
-    case Keyword::kAS: return read_as_line(cv, line);
-    case Keyword::kTI: return read_ti_line(cv, line);
-    case Keyword::kRN: return read_rn_line(cv, line);
-    case Keyword::kNW: return read_nw_line(cv, line);
-    case Keyword::kBW: return read_bw_line(cv, line);
-    case Keyword::kVE: return read_ve_line(cv, line);
-    case Keyword::kBE: return true;  // a BE outside a block: ignored
-    case Keyword::kNone: break;
+    case Keyword::kOR:
+      return read_number_option(cv, line, name);
+    case Keyword::kAS:
+      return read_as_line(cv, line);
+    case Keyword::kTI:
+      return read_ti_line(cv, line);
+    case Keyword::kRN:
+      return read_rn_line(cv, line);
+    case Keyword::kNW:
+      return read_nw_line(cv, line);
+    case Keyword::kBW:
+      return read_bw_line(cv, line);
+    case Keyword::kVE:
+      return read_ve_line(cv, line);
+    case Keyword::kBE:
+      return true;  // a BE outside a block: ignored
+    case Keyword::kNone:
+      break;
   }
   return true;
 }

@@ -37,14 +37,14 @@ inline constexpr std::uint16_t kSubstituteFontMask = 0x3F;
 inline constexpr std::uint16_t kFFlag = 0x01;
 
 /// Option bits of `char_class_bits`, set by the option letters of CH.
-inline constexpr std::uint8_t kClassB = 0x01;  ///< 'b'
-inline constexpr std::uint8_t kClassA = 0x02;  ///< 'a'
-inline constexpr std::uint8_t kClassC = 0x04;  ///< 'c'
-inline constexpr std::uint8_t kClassBigM = 0x08;  ///< 'M'
+inline constexpr std::uint8_t kClassB = 0x01;       ///< 'b'
+inline constexpr std::uint8_t kClassA = 0x02;       ///< 'a'
+inline constexpr std::uint8_t kClassC = 0x04;       ///< 'c'
+inline constexpr std::uint8_t kClassBigM = 0x08;    ///< 'M'
 inline constexpr std::uint8_t kClassSmallM = 0x10;  ///< 'm'
-inline constexpr std::uint8_t kClassP = 0x20;  ///< 'P': the P strings follow
+inline constexpr std::uint8_t kClassP = 0x20;     ///< 'P': the P strings follow
 inline constexpr std::uint8_t kClassBigB = 0x40;  ///< 'B': the B strings follow
-inline constexpr std::uint8_t kClassN = 0x80;  ///< 'N'
+inline constexpr std::uint8_t kClassN = 0x80;     ///< 'N'
 
 /// Kinds of `char_kinds` (a CH option C may also store any other number).
 enum Kind : std::uint8_t {
@@ -63,8 +63,8 @@ enum Kind : std::uint8_t {
 };
 
 /// Flag word of a block pattern.
-inline constexpr std::uint16_t kBlockBelow = 0x8000;  ///< may lie wholly below
-inline constexpr std::uint16_t kBlockAbove = 0x4000;  ///< may lie wholly above
+inline constexpr std::uint16_t kBlockBelow = 0x8000;   ///< may lie wholly below
+inline constexpr std::uint16_t kBlockAbove = 0x4000;   ///< may lie wholly above
 inline constexpr std::uint16_t kBlockHasRow = 0x2000;  ///< a row number given
 inline constexpr std::uint16_t kBlockRowMask = 0x1FFF;
 

@@ -18,16 +18,16 @@ constexpr size_t kFileNameMax = 79;
 /// Longest directive file name (the extension included).
 constexpr size_t kDirectiveNameMax = 78;
 
-constexpr const char* kBanner = kEarlierLevel
-    ? "ChiWriter -> TeX Conversion. Version A3.00\n"
-    : "ChiWriter -> TeX Conversion. Version A3.14\n";
+constexpr const char* kBanner =
+    kEarlierLevel ? "ChiWriter -> TeX Conversion. Version A3.00\n"
+                  : "ChiWriter -> TeX Conversion. Version A3.14\n";
 constexpr const char* kNotice =
     "Converts ChiWriter documents into TeX source, as a directive file says.\n";
-constexpr const char* kUsage = kEarlierLevel
-    ? "USAGE: quorvel2 <input file> <output file> "
-      "[-C<conversion directive file>]\n"
-    : "USAGE: quorvel? <input file> <output file> "
-      "[-C<conversion directive file>]\n";
+constexpr const char* kUsage =
+    kEarlierLevel ? "USAGE: quorvel2 <input file> <output file> "
+                    "[-C<conversion directive file>]\n"
+                  : "USAGE: quorvel? <input file> <output file> "
+                    "[-C<conversion directive file>]\n";
 
 int usage() {
   std::fputs(kUsage, stdout);

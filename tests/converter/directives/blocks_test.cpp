@@ -117,8 +117,7 @@ TEST_F(BlocksTest, BlockErrors) {
        reason(kInconsistent, "BE\n")},
       {"no B2 row", "BB\nB1 CH 3 x\nBE\n", reason(kInconsistent, "BE\n")},
       {"empty block", "BB\nBE\n", reason(kInconsistent, "BE\n")},
-      {"rows without cells", "BB\nB1\nB2\nBE\n",
-       reason(kInconsistent, "BE\n")},
+      {"rows without cells", "BB\nB1\nB2\nBE\n", reason(kInconsistent, "BE\n")},
       {"key without font", "BB\nB1 * CH 3 x\nB2 * *\nBE\n",
        reason(kKeyFont, "BE\n")},
       {"key in any font", "BB\nB1 CH * x\nB2 SP\nBE\n",
@@ -144,8 +143,8 @@ TEST_F(BlocksTest, BlockErrors) {
       {"second number", "BB 2 3\nB1 CH 3 x\nB2 *\nBE\n", generic("BB 2 3\n")},
       {"row number too big", "BB 8192\nB1 CH 3 x\nB2 *\nBE\n",
        generic("BB 8192\n")},
-      {"end of file", "BB\nB1 CH 3 x\nB1 CH 3 y", reason(kInconsistent,
-                                                          "B1 CH 3 y")},
+      {"end of file", "BB\nB1 CH 3 x\nB1 CH 3 y",
+       reason(kInconsistent, "B1 CH 3 y")},
   };
   for (const Case& c : cases) {
     reset();

@@ -160,8 +160,8 @@ TEST_F(FontsTest, OptionWords) {
 }
 
 TEST_F(FontsTest, CharacterLinesThatAreRefused) {
-  for (const char* text : {"CH 3 x\n", "CH x x x\n", "CH 50 x x\n",
-                           "CH -1 x x\n", "CH\n"}) {
+  for (const char* text :
+       {"CH 3 x\n", "CH x x x\n", "CH 50 x x\n", "CH -1 x x\n", "CH\n"}) {
     reset();
     read(text);
     EXPECT_EQ(printed_, generic(text)) << text;
@@ -189,13 +189,34 @@ TEST_F(FontsTest, DefaultKinds) {
     int c;
     int kind;
   };
-  const Expect expects[] = {
-      {'A', 0}, {'Z', 0}, {'a', 0}, {'z', 0}, {',', 1}, {';', 1}, {':', 1},
-      {'+', 3}, {'<', 3}, {'=', 3}, {'>', 3}, {'.', 4}, {')', 5}, {'\'', 8},
-      {'-', 9}, {'(', 10}, {'0', 2}, {'!', 2}, {'[', 2}, {129, 2},
-      {130, kEarlierLevel ? 2 : 0}, {154, kEarlierLevel ? 2 : 0}, {155, 2},
-      {160, kEarlierLevel ? 2 : 0}, {165, kEarlierLevel ? 2 : 0}, {166, 2},
-      {0, 2}, {255, 2}};
+  const Expect expects[] = {{'A', 0},
+                            {'Z', 0},
+                            {'a', 0},
+                            {'z', 0},
+                            {',', 1},
+                            {';', 1},
+                            {':', 1},
+                            {'+', 3},
+                            {'<', 3},
+                            {'=', 3},
+                            {'>', 3},
+                            {'.', 4},
+                            {')', 5},
+                            {'\'', 8},
+                            {'-', 9},
+                            {'(', 10},
+                            {'0', 2},
+                            {'!', 2},
+                            {'[', 2},
+                            {129, 2},
+                            {130, kEarlierLevel ? 2 : 0},
+                            {154, kEarlierLevel ? 2 : 0},
+                            {155, 2},
+                            {160, kEarlierLevel ? 2 : 0},
+                            {165, kEarlierLevel ? 2 : 0},
+                            {166, 2},
+                            {0, 2},
+                            {255, 2}};
   for (const Expect& e : expects) EXPECT_EQ(text[e.c], e.kind) << e.c;
 }
 

@@ -128,7 +128,10 @@ TEST_F(ListsTest, TiesList) {
   EXPECT_EQ(printed_, "*** ERROR *** Second occurence of ties list\n TI 4 c\n");
   EXPECT_EQ(t().ties_count, 2);
   const auto* p = &t().string_pool[t().ties_start];
-  EXPECT_EQ(std::string(p, p + 4), std::string("\x03" "a" "\x03" "b"));
+  EXPECT_EQ(std::string(p, p + 4), std::string("\x03"
+                                               "a"
+                                               "\x03"
+                                               "b"));
 
   reset();
   read("TI 3 a 4\n");
@@ -176,6 +179,9 @@ TEST_F(ListsTest, OptionLinesThatChangeNothing) {
       {"TA XX 7 x\n", generic("TA XX 7 x\n")},
       {"TA CH 7\n", generic("TA CH 7\n")},
       {"TA CH 50 x\n", generic("TA CH 50 x\n")},
+      {"RT CH 99 x\n", generic("RT CH 99 x\n")},
+      {"CT CH 50 x\n", generic("CT CH 50 x\n")},
+      {"CE CH -1 x\n", generic("CE CH -1 x\n")},
       {"CT CHX 7 x\n", generic("CT CHX 7 x\n")},
       {"CE C 7 x\n", generic("CE C 7 x\n")},
       {"AS 3\n", generic("AS 3\n")},
@@ -199,6 +205,7 @@ TEST_F(ListsTest, OptionLinesThatChangeNothing) {
     EXPECT_EQ(t().ordinary_font, fresh.ordinary_font) << c.text;
     EXPECT_EQ(t().math_font, fresh.math_font) << c.text;
     EXPECT_EQ(t().ta_cell.ch, 9) << c.text;
+    EXPECT_EQ(t().rt_cell.ch, 10) << c.text;
     EXPECT_EQ(t().ce_cell.given + t().ct_cell.given, 0) << c.text;
     EXPECT_EQ(t().pattern_alias[3] + t().pattern_alias[50 - 1], 0) << c.text;
     EXPECT_EQ(t().font_patterns[4].pattern_flags, 0) << c.text;
@@ -229,15 +236,14 @@ TEST_F(ListsTest, StringGroups) {
     const StringGroup* group;
     const char* text;
   };
-  const Group groups[] = {
-      {&t().se, "1 s3 s4 "}, {&t().tx, "0 t1 t2 "}, {&t().he, "1 h1 h2 h3"},
-      {&t().fr, "1 f1 f2 f3"}, {&t().fn, "1 n1 n2 n3"},
-      {&t().mu, "1 u1 u2 u3"}, {&t().mb, "1 b1 b2 b3"},
-      {&t().mp, "1 p1 p2 p3"}};
+  const Group groups[] = {{&t().se, "1 s3 s4 "},   {&t().tx, "0 t1 t2 "},
+                          {&t().he, "1 h1 h2 h3"}, {&t().fr, "1 f1 f2 f3"},
+                          {&t().fn, "1 n1 n2 n3"}, {&t().mu, "1 u1 u2 u3"},
+                          {&t().mb, "1 b1 b2 b3"}, {&t().mp, "1 p1 p2 p3"}};
   for (const Group& g : groups) {
-    EXPECT_EQ(std::to_string(g.group->given) + " " +
-                  str(g.group->strings[0]) + " " + str(g.group->strings[1]) +
-                  " " + str(g.group->strings[2]),
+    EXPECT_EQ(std::to_string(g.group->given) + " " + str(g.group->strings[0]) +
+                  " " + str(g.group->strings[1]) + " " +
+                  str(g.group->strings[2]),
               g.text);
   }
   EXPECT_EQ(t().f_cell_font, 6);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/level.h"
 #include "converter/directives/directive_fixture.h"
+#include "converter/level.h"
 
 namespace quorvel {
 namespace {
@@ -59,8 +59,8 @@ TEST_F(ReaderTest, LongLineIsReadIn79CharacterPieces) {
   const std::string second = "VE" + std::string(19, 'y') + "\n";
   ASSERT_EQ(first.size() + second.size(), 101u);
   read(first + second);
-  EXPECT_EQ(printed_, std::string(77, 'x') + "\n" + std::string(19, 'y') +
-                          "\n\n");
+  EXPECT_EQ(printed_,
+            std::string(77, 'x') + "\n" + std::string(19, 'y') + "\n\n");
 }
 
 TEST_F(ReaderTest, LineOf79CharactersLeavesItsNewlineAsAnEmptyLine) {
@@ -91,9 +91,9 @@ TEST_F(ReaderTest, CrLfFileReadsAsItsLfTwin) {
   reset();
   read(crlf);
   EXPECT_EQ(printed_, lf_printed);
-  EXPECT_EQ(std::vector<std::uint8_t>(t().string_pool.begin(),
-                                      t().string_pool.end()),
-            lf_pool);
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(t().string_pool.begin(), t().string_pool.end()),
+      lf_pool);
   EXPECT_EQ(str((*t().font_patterns[1].translations)['a']), "\\alpha");
   EXPECT_EQ((*t().font_patterns[4].name_list)['b']->rest, "e");
 }
@@ -120,9 +120,8 @@ TEST_F(ReaderTest, MarksApplyToLaterStrings) {
 
 TEST_F(ReaderTest, MarkWithoutFieldKeepsTheMark) {
   read("SP\nEM \nTC\nRC\n");
-  EXPECT_EQ(printed_,
-            generic("SP\n") + generic("EM \n") + generic("TC\n") +
-                generic("RC\n"));
+  EXPECT_EQ(printed_, generic("SP\n") + generic("EM \n") + generic("TC\n") +
+                          generic("RC\n"));
   EXPECT_EQ(t().space_mark, 0xFE);
   EXPECT_EQ(t().end_mark, 3);
   EXPECT_EQ(t().tab_mark, 0);
@@ -130,7 +129,10 @@ TEST_F(ReaderTest, MarkWithoutFieldKeepsTheMark) {
 }
 
 TEST_F(ReaderTest, DefaultSpaceAndEndMarks) {
-  read("FT 1 a\xFE" "b c\x03" "d\n");
+  read(
+      "FT 1 a\xFE"
+      "b c\x03"
+      "d\n");
   EXPECT_EQ(str(t().font_patterns[1].begin_string), "a b");
   EXPECT_EQ(str(t().font_patterns[1].end_string), "c");
 }

@@ -25,16 +25,17 @@ TEST(TextFileTest, CrLfReadsAsOneNewline) {
   };
   const Case cases[] = {
       {"a\r\nb\r\n", "a\nb\n"},
-      {"a\rb", "a\rb"},          // a lone CR stays
-      {"a\r", "a\r"},            // CR at the end of the file
-      {"\r\r\n", "\r\n"},        // only the CR right before LF goes
+      {"a\rb", "a\rb"},    // a lone CR stays
+      {"a\r", "a\r"},      // CR at the end of the file
+      {"\r\r\n", "\r\n"},  // only the CR right before LF goes
       {"\n\r\n\n", "\n\n\n"},
       {std::string("\0\r\n", 3), std::string("\0\n", 2)},
   };
   for (const Case& c : cases) {
     std::FILE* f = file_with(c.bytes);
     std::string got;
-    for (int ch; (ch = read_text_char(f)) != EOF;) got.push_back(static_cast<char>(ch));
+    for (int ch; (ch = read_text_char(f)) != EOF;)
+      got.push_back(static_cast<char>(ch));
     std::fclose(f);
     EXPECT_EQ(got, c.read);
   }
@@ -50,8 +51,8 @@ TEST(TextFileTest, LinesAreReadInPiecesLikeFgets) {
     counts.push_back(n);
   }
   std::fclose(f);
-  EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "ef\n", "xy\n", "\n",
-                                              "last"}));
+  EXPECT_EQ(pieces,
+            (std::vector<std::string>{"abcd", "ef\n", "xy\n", "\n", "last"}));
   EXPECT_EQ(counts, (std::vector<int>{4, 3, 3, 1, 4}));
   // At the end the buffer keeps its last line.
   EXPECT_STREQ(buf, "last");

@@ -54,35 +54,68 @@ std::string run_steps(const std::vector<Step>& steps, std::uint8_t es,
 
 TEST(OutputTest, SpaceBetweenControlWordAndLetter) {
   const Case cases[] = {
-      {"string then string", {{'s', "\\alpha"}, {'s', "beta"}},
-       "\\alpha beta"},
+      {"string then string", {{'s', "\\alpha"}, {'s', "beta"}}, "\\alpha beta"},
       {"string then char", {{'s', "\\alpha"}, {'c', "x"}}, "\\alpha x"},
-      {"digit and brace", {{'s', "\\alpha"}, {'s', "2"}, {'s', "{}"}},
+      {"digit and brace",
+       {{'s', "\\alpha"}, {'s', "2"}, {'s', "{}"}},
        "\\alpha2{}"},
       {"built by chars", {{'c', "\\ab"}}, "\\ab"},
       {"chars then letter", {{'c', "\\a"}, {'c', "b"}}, "\\ab"},
       {"lone backslash", {{'s', "\\"}, {'s', "x"}}, "\\ x"},
-      {"empty string sets the flag", {{'c', "\\a"}, {'s', ""}, {'c', "b"}},
+      {"empty string sets the flag",
+       {{'c', "\\a"}, {'s', ""}, {'c', "b"}},
        "\\a b"},
-      {"only the next char", {{'s', "\\a"}, {'c', "1"}, {'c', "b"}},
-       "\\a1b"},
+      {"only the next char", {{'s', "\\a"}, {'c', "1"}, {'c', "b"}}, "\\a1b"},
       {"after digit", {{'s', "\\a2"}, {'c', "b"}}, "\\a2b"},
       {"after brace", {{'s', "\\a{"}, {'c', "b"}}, "\\a{b"},
       {"after space", {{'s', "\\a "}, {'c', "b"}}, "\\a b"},
-      {"high bytes are no letters", {{'s', "\\a"}, {'c', "\xE1"}},
-       "\\a\xE1"},
-      {"state carries over strings", {{'s', "\\a"}, {'s', "\\b"}, {'c', "c"}},
+      {"high bytes are no letters", {{'s', "\\a"}, {'c', "\xE1"}}, "\\a\xE1"},
+      {"state carries over strings",
+       {{'s', "\\a"}, {'s', "\\b"}, {'c', "c"}},
        "\\a\\b c"},
       // Backslash, ES, letters, bar: no space in states 2 to 4.
-      {"ES word", {{'s', "\\\x02" "ab"}, {'c', "x"}}, "\\\x02" "abx"},
-      {"ES bar", {{'s', "\\\x02" "ab|"}, {'c', "x"}}, "\\\x02" "ab|x"},
-      {"ES bar ES", {{'s', "\\\x02" "ab|\x02" "cd"}, {'c', "x"}},
-       "\\\x02" "ab|\x02" "cdx"},
+      {"ES word",
+       {{'s',
+         "\\\x02"
+         "ab"},
+        {'c', "x"}},
+       "\\\x02"
+       "abx"},
+      {"ES bar",
+       {{'s',
+         "\\\x02"
+         "ab|"},
+        {'c', "x"}},
+       "\\\x02"
+       "ab|x"},
+      {"ES bar ES",
+       {{'s',
+         "\\\x02"
+         "ab|\x02"
+         "cd"},
+        {'c', "x"}},
+       "\\\x02"
+       "ab|\x02"
+       "cdx"},
       // ... and a second bar: state 5, which acts as after a backslash.
-      {"ES bar ES bar", {{'s', "\\\x02" "ab|\x02" "cd|"}, {'c', "x"}},
-       "\\\x02" "ab|\x02" "cd| x"},
-      {"state 5 letters", {{'s', "\\\x02" "a|\x02" "b|cd"}, {'s', "e"}},
-       "\\\x02" "a|\x02" "b|cd e"},
+      {"ES bar ES bar",
+       {{'s',
+         "\\\x02"
+         "ab|\x02"
+         "cd|"},
+        {'c', "x"}},
+       "\\\x02"
+       "ab|\x02"
+       "cd| x"},
+      {"state 5 letters",
+       {{'s',
+         "\\\x02"
+         "a|\x02"
+         "b|cd"},
+        {'s', "e"}},
+       "\\\x02"
+       "a|\x02"
+       "b|cd e"},
       {"bar breaks state 3", {{'s', "\\\x02|x"}, {'c', "y"}}, "\\\x02|xy"},
   };
   for (const Case& c : cases) {
