@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "converter/document/converter_fixture.h"
@@ -212,6 +213,42 @@ TEST_F(DocumentReaderTest, EmptyDocumentWritesNothing) {
   convert(kFonts, "");
   EXPECT_EQ("", t_.output());
   EXPECT_EQ(1, t_.cv().doc.doc_eof);
+}
+
+// Checks what the writer may rely on for every group.
+void check_group(Converter& cv) {
+  const Document& d = cv.doc;
+  EXPECT_LE(d.baseline_row, d.last_row);
+  EXPECT_LT(d.last_row, kGridRows);
+  EXPECT_GE(d.row_length, 1);
+  EXPECT_LE(d.row_length, kGridWidth);
+  for (int r = 0; r < kGridRows; ++r) {
+    EXPECT_EQ(0, d.char_grid[r][kGridWidth]);
+  }
+}
+
+TEST(DocumentReaderRandomTest, RandomDocumentsKeepTheGridConsistent) {
+  // Documents made of the bytes that matter to the reader, with short and
+  // very long lines, under tables with sections, option cells and blocks.
+  const std::string alphabet =
+      std::string("\\\\+-=UFHNSpA,@[^G]/ 1290!*ab\n\n\n\r\t") +
+      std::string("\0\xff\x15", 3);
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 300; ++round) {
+    TestConverter t;
+    t.directives(std::string(kFonts) +
+                 "FR a b c\nHE d e f\nFN g h i 9\nSE j k\nCT CH 60 x\n"
+                 "CE CH 255 y\nTA CH 7 z\nLL 255\n"
+                 "BB\nB1 CH 5 a\nB2 CH 7 b\nBE\n");
+    const int length = static_cast<int>(rng() % (round % 10 == 0 ? 5000 : 300));
+    std::string doc;
+    for (int i = 0; i < length; ++i) {
+      doc += alphabet[rng() % alphabet.size()];
+    }
+    t.document(doc);
+    t.cv().doc.write_group = check_group;
+    convert_document(t.cv());
+  }
 }
 
 }  // namespace
