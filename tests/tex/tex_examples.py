@@ -32,6 +32,7 @@ EXPECTED = {
               "sleeve"],
     "formulas": ["Formulas", "Fractions and roots", "quotient",
                  "never negative", "Sums and integrals", "first numbers",
+                 "Double sums",
                  "Scripts of scripts", "curve", "Greek letters and accents",
                  "there is", "the mean"],
     "letter": ["Lindenweg 12", "Dear Mr. Weber,", "Notes on", "Heat Flow",
