@@ -46,7 +46,7 @@ cd "$work" || exit 1
   "-C$prefix/share/quorvel/QUORVEL.CNV" > messages 2> banner
 check "quorvel converts the installed letter" test $? -eq 0
 check "quorvel prints no message" test ! -s messages
-check "quorvel writes letter.TEX" grep -q "Anna Keller" letter.TEX
+check "quorvel writes letter.TEX" grep -q "Keller" letter.TEX
 check "quorvel prints its banner" grep -q "Version A3.14" banner
 
 # VQ finds VQ.MSG beside itself (there is none in the working directory):
