@@ -46,6 +46,17 @@ uint8_t* chunk_tail(const uint8_t* chunk) {
   return load_pointer(chunk + sizeof(uint8_t*));
 }
 
+// Releases the chunks that POP emptied since the last push.  They are kept
+// on a list through their reserved successor field.
+void release_emptied(Vq& vq) {
+  Memory& mem = vq.mem;
+  while (mem.emptied != nullptr) {
+    uint8_t* next = load_pointer(mem.emptied);
+    FREE(vq, mem.emptied);
+    mem.emptied = next;
+  }
+}
+
 }  // namespace
 
 void* ALLOC(Vq& vq, std::size_t n) {
@@ -96,10 +107,7 @@ uint8_t current_mode(const Vq& vq) {
 
 uint8_t* PUSH(Vq& vq, StackList list, unsigned n) {
   Memory& mem = vq.mem;
-  if (mem.emptied != nullptr) {
-    FREE(vq, mem.emptied);
-    mem.emptied = nullptr;
-  }
+  release_emptied(vq);
   std::size_t size = static_cast<std::size_t>(n) + (n & 1u);
   std::size_t frame = kFrameHeaderSize + payload_room(size);
   if (mem.chunk == nullptr ||
@@ -142,17 +150,20 @@ bool POP(Vq& vq, StackList list) {
   mem.top = head + payload_room(frame_size(head));
   if (mem.top == chunk_tail(mem.chunk)) {
     // The chunk is empty: go back to the previous one.  The emptied chunk is
-    // released at the next push, so that the frame just popped can still be
-    // read by a report that follows.
+    // released at the next push, so that the frames just popped can still be
+    // read by a report that follows (a skip's end pops two frames, then may
+    // report on the first).
     uint8_t* emptied = mem.chunk;
     mem.chunk = frame_link(mem.top + kFrameHeaderSize);
     mem.top = load_pointer(mem.top + kFrameHeaderSize);
     if (mem.chunk != nullptr) store_pointer(mem.chunk, nullptr);
-    if (mem.emptied != nullptr) FREE(vq, mem.emptied);
+    store_pointer(emptied, mem.emptied);
     mem.emptied = emptied;
   }
   return true;
 }
+
+void release_emptied_chunks(Vq& vq) { release_emptied(vq); }
 
 void PURGE(Vq& vq, const uint8_t* mark) {
   if (mark == nullptr) return;

@@ -49,8 +49,9 @@ struct Memory {
   uint8_t* chunk = nullptr;  ///< the chunk holding the stack top
   uint8_t* top = nullptr;    ///< header position of the newest frame
   uint8_t* base = nullptr;   ///< stack top after the base mode frame
-  /// A chunk emptied by POP.  It is released only at the next PUSH (or at
-  /// release), so that a frame just popped stays readable for a report.
+  /// Chunks emptied by POP, linked through their reserved start.  They are
+  /// released only at the next PUSH (or at release), so that frames just
+  /// popped stay readable for a report.
   uint8_t* emptied = nullptr;
   uint8_t* heads[kStackListCount] =
       {};  ///< payload of each list's newest frame
@@ -72,6 +73,9 @@ uint8_t* PUSH(Vq& vq, StackList list, unsigned n);
 /// Removes the head of list, which must be the newest frame on the stack;
 /// otherwise writes STACK ERROR AT POP, reports INTERNAL and fails.
 bool POP(Vq& vq, StackList list);
+
+/// Releases the chunks that POP emptied (done by every PUSH too).
+void release_emptied_chunks(Vq& vq);
 
 /// Removes frames from the top until the frame whose payload is mark has gone
 /// or the stack base is reached.  mark none: nothing happens.

@@ -37,10 +37,7 @@ void release_buffers(Vq& vq) {
     mem.base = nullptr;
   }
   ReleaseTree(vq);
-  if (mem.emptied != nullptr) {
-    FREE(vq, mem.emptied);
-    mem.emptied = nullptr;
-  }
+  release_emptied_chunks(vq);
   FREE(vq, vq.front.message_block);
   vq.front.message_block = nullptr;
   vq.front.messages = kBuiltinMessages;

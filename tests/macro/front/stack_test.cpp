@@ -99,6 +99,29 @@ TEST_F(StackTest, SecondChunkIsTakenAndReleased) {
   EXPECT_EQ(err(), "");
 }
 
+// Two pops in a row may each empty a chunk; both frames stay readable until
+// the next push (the sanitizer build catches a read of a released chunk).
+TEST_F(StackTest, FramesJustPoppedStayReadableUntilTheNextPush) {
+  set_up();
+  long blocks = vq().mem.live_blocks;
+  uint8_t* frames[3];
+  for (int i = 0; i < 3; ++i) {
+    frames[i] = PUSH(vq(), kMarkers, 1900);
+    ASSERT_NE(frames[i], nullptr);
+    std::memset(frames[i], 'a' + i, 1900);
+  }
+  EXPECT_EQ(vq().mem.live_blocks, blocks + 2);
+  ASSERT_TRUE(POP(vq(), kMarkers));
+  ASSERT_TRUE(POP(vq(), kMarkers));
+  EXPECT_EQ(frames[2][1899], 'c');
+  EXPECT_EQ(frames[1][1899], 'b');
+  EXPECT_EQ(vq().mem.live_blocks, blocks + 2);
+  uint8_t* next = PUSH(vq(), kMarkers, 2);
+  EXPECT_EQ(vq().mem.live_blocks, blocks);
+  EXPECT_EQ(frame_link(next), frames[0]);
+  PURGE(vq(), frames[0]);
+}
+
 TEST_F(StackTest, FrameLargerThanAChunkGetsAChunkOfItsOwn) {
   set_up();
   uint8_t* big = PUSH(vq(), kActualArguments, 3001);
