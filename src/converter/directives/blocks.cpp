@@ -9,6 +9,7 @@
 #include "converter/directives/fields.h"
 #include "converter/directives/handlers.h"
 #include "converter/directives/messages.h"
+#include "converter/directives/new_table.h"
 #include "converter/textfile.h"
 
 namespace quorvel {
@@ -208,7 +209,8 @@ int store_block_pattern(Tables& t, int key_font, int key_char, int height,
                         std::uint16_t flags) {
   FontPattern& fp = t.font_patterns[key_font];
   if (!fp.block_index) {
-    fp.block_index = std::make_shared<BlockIndex>();
+    fp.block_index = new_table<BlockIndex>(t);
+    if (!fp.block_index) return 0;
     fp.block_index->fill(kNoNode);
   }
   std::int32_t& head = (*fp.block_index)[static_cast<std::uint8_t>(key_char)];

@@ -16,7 +16,8 @@ struct Converter;
 
 /// Reads the whole directive file into `cv.tables`, reporting bad lines on
 /// `cv.messages`.  Returns 1 when the file was read to its end, 0 when the
-/// string pool ran out (the caller reports "Memory overflow.").
+/// string pool ran out or a table could not be made (the caller reports
+/// "Memory overflow.").
 int read_directives(Converter& cv, std::FILE* file);
 
 /// Appends `word` to the string pool, turning the tab, newline and space
@@ -35,12 +36,13 @@ std::vector<std::string> split_words(const char* text, int limit = 80,
                                      int max_words = 40);
 
 /// A new kind table for font pattern `font` filled with the default kinds
-/// (all kOperator for a pattern without the t flag).
-std::shared_ptr<ByteTable> make_kind_table(const Tables& t, int font);
+/// (all kOperator for a pattern without the t flag); none when no memory.
+std::shared_ptr<ByteTable> make_kind_table(Tables& t, int font);
 
 /// Stores the block pattern whose cells stand in `block_chars` and
 /// `block_fonts` under the key letter (`key_font`, `key_char`).  Returns 1
-/// when stored, 0 when the pool has no room.
+/// when stored, 0 when the pool has no room or the pattern's block index
+/// cannot be made.
 int store_block_pattern(Tables& t, int key_font, int key_char, int height,
                         int width, int key_row, int key_column,
                         std::uint16_t flags);

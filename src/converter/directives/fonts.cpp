@@ -10,6 +10,7 @@
 #include "converter/directives/fields.h"
 #include "converter/directives/handlers.h"
 #include "converter/directives/messages.h"
+#include "converter/directives/new_table.h"
 #include "converter/level.h"
 
 namespace quorvel {
@@ -78,8 +79,9 @@ std::uint8_t class_bit(unsigned char c) {
 
 }  // namespace
 
-std::shared_ptr<ByteTable> make_kind_table(const Tables& t, int font) {
-  auto table = std::make_shared<ByteTable>();
+std::shared_ptr<ByteTable> make_kind_table(Tables& t, int font) {
+  auto table = new_table<ByteTable>(t);
+  if (!table) return nullptr;
   const bool text_font = is_font_pattern(font) &&
                          (t.font_patterns[font].pattern_flags & kTFlag) != 0;
   if (!text_font) {
@@ -196,8 +198,8 @@ bool read_ch_line(Converter& cv, const DirectiveLine& line) {
   FontPattern& fp = t.font_patterns[font];
   const unsigned char ch = static_cast<unsigned char>(words[1][0]);
   if (!fp.translations) {
-    fp.translations = std::make_shared<TranslationTable>();
-    fp.translations->fill(0);
+    fp.translations = new_table<TranslationTable>(t);
+    if (!fp.translations) return false;
   }
   const std::uint16_t tr = pool_add(t, words[2].c_str());
   if (tr == 0) return false;
@@ -238,6 +240,7 @@ bool read_ch_line(Converter& cv, const DirectiveLine& line) {
         continue;
       }
       if (!fp.char_kinds) fp.char_kinds = make_kind_table(t, font);
+      if (!fp.char_kinds) return false;
       (*fp.char_kinds)[ch] = static_cast<std::uint8_t>(kind);
       continue;
     } else if (bit != 0) {
@@ -248,8 +251,8 @@ bool read_ch_line(Converter& cv, const DirectiveLine& line) {
       continue;
     }
     if (!fp.char_class_bits) {
-      fp.char_class_bits = std::make_shared<ByteTable>();
-      fp.char_class_bits->fill(0);
+      fp.char_class_bits = new_table<ByteTable>(t);
+      if (!fp.char_class_bits) return false;
     }
     (*fp.char_class_bits)[ch] |= bit;
   }

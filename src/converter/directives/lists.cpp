@@ -8,19 +8,24 @@
 #include "converter/directives/fields.h"
 #include "converter/directives/handlers.h"
 #include "converter/directives/messages.h"
+#include "converter/directives/new_table.h"
 
 namespace quorvel {
 
 namespace {
 
 // Stores the open group into `list` (made when there is none yet), replacing
-// an earlier group of the same first letter.
-void close_group(WordListState& ws, std::shared_ptr<WordList>& list) {
-  if (!list) list = std::make_shared<WordList>();
+// an earlier group of the same first letter.  False when the list cannot be
+// made.
+bool close_group(Tables& t, std::shared_ptr<WordList>& list) {
+  WordListState& ws = t.word_state;
+  if (!list) list = new_table<WordList>(t);
+  if (!list) return false;
   WordGroup group;
   group.flag = ws.group_flag;
   group.rest = ws.group_string;
   (*list)[ws.current_letter] = group;
+  return true;
 }
 
 // The list the open group closes into: the short word list in MW mode, the
@@ -32,8 +37,9 @@ std::shared_ptr<WordList>& target_list(Tables& t) {
 
 // Takes one word into the open group (the ordering check, the change of
 // first letter, the group string).  Word lists must come in alphabetical
-// order; an out-of-order word is reported and still taken.
-void add_list_word(Converter& cv, const DirectiveLine& line,
+// order; an out-of-order word is reported and still taken.  False when the
+// list that a finished group goes into cannot be made.
+bool add_list_word(Converter& cv, const DirectiveLine& line,
                    const std::string& word) {
   Tables& t = cv.tables;
   WordListState& ws = t.word_state;
@@ -45,7 +51,7 @@ void add_list_word(Converter& cv, const DirectiveLine& line,
     report_reason(cv, "Non-alphabetical order of NM list", line.text);
   }
   if (first > ws.current_letter && ws.current_letter != 0) {
-    close_group(ws, target_list(t));
+    if (!close_group(t, target_list(t))) return false;
     ws.current_letter = first;
     ws.group_string.clear();
     ws.group_flag = 0;
@@ -54,16 +60,17 @@ void add_list_word(Converter& cv, const DirectiveLine& line,
   ws.last_second = second;
   if (word.size() == 1) {
     ws.group_flag = 1;
-    return;
+    return true;
   }
   const size_t room = kGroupStringMax - ws.group_string.size();
   if (word.size() - 1 > room) {
     // A group holds at most kGroupStringMax characters: the rest is dropped.
     ws.group_string.append(word, 1, room);
     report_line(cv, line.text);
-    return;
+    return true;
   }
   ws.group_string.append(word, 1, std::string::npos);
+  return true;
 }
 
 }  // namespace
@@ -76,8 +83,7 @@ bool read_nm_line(Converter& cv, const DirectiveLine& line) {
     return true;
   }
   cv.tables.word_state.mode = WordListState::kNm;
-  add_list_word(cv, line, word);
-  return true;
+  return add_list_word(cv, line, word);
 }
 
 bool read_mw_line(Converter& cv, const DirectiveLine& line) {
@@ -105,13 +111,12 @@ bool read_mw_line(Converter& cv, const DirectiveLine& line) {
     ws.group_flag = 0;
     ws.mode = WordListState::kMw;
   }
-  add_list_word(cv, line, word);
-  return true;
+  return add_list_word(cv, line, word);
 }
 
 bool read_en_line(Converter& cv, const DirectiveLine&) {
   Tables& t = cv.tables;
-  close_group(t.word_state, target_list(t));
+  if (!close_group(t, target_list(t))) return false;
   t.word_state.last_second = 255;
   return true;
 }
@@ -138,7 +143,7 @@ bool read_rn_line(Converter& cv, const DirectiveLine& line) {
   fp.pattern_flags |= static_cast<std::uint16_t>(
       (substitute & kSubstituteFontMask) | kPFlag | kTFlag);
   if (!fp.char_kinds) fp.char_kinds = make_kind_table(t, font);
-  return true;
+  return fp.char_kinds != nullptr;
 }
 
 bool read_ti_line(Converter& cv, const DirectiveLine& line) {

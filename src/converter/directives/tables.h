@@ -232,6 +232,10 @@ struct Tables {
   std::array<std::vector<std::string>, 256> long_word_buckets{};
   std::uint16_t ties_start = 0;  ///< pool offset of the (font, char) pairs
   std::uint16_t ties_count = 0;
+
+  /// Test-only limit: how many more tables `new_table` may create before it
+  /// fails as if the heap refused them; -1: no limit.
+  int table_limit = -1;
 };
 
 }  // namespace quorvel
