@@ -138,6 +138,9 @@ void build_macro(Vq& vq, uint8_t flags, Bytes name, Bytes beg, Bytes dlm,
   const size_t strings_bytes = keyword.n + opener.n + dlm.n + end.n + 4;
   size_t tail = compile_body(ext, names, n, nullptr);
   for (int i = 0; i < n; ++i) tail += 1 + names[i].n;
+  // The parameter table is read a pointer at a time (the dump shows its first
+  // default value pointer), also when it has no entry and the body follows.
+  tail = std::max(tail, sizeof(void*));
   void* block = ALLOC(vq, DefinitionSize(strings_bytes, n, tail));
   if (block == nullptr) {
     REPORT(vq, DEF_OVFL);

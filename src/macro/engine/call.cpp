@@ -82,6 +82,8 @@ void bind_arguments(Vq& vq, Definition* d, ArgEntry* table, uint8_t* table_frame
 // OVFL; what was built stays.
 void expand(Vq& vq, const Definition* d, const ArgEntry* table) {
   TextBuffer& b = vq.buf;
+  const bool rescan = (d->flags & kNoRescanFlag) == 0;
+  if (rescan && !may_rescan(vq)) return;
   uint8_t* q = b.OUTPTR;
   for (const uint8_t* body = BodyOf(d); *body != kBodyEnd;) {
     const uint8_t item = *body++;
@@ -104,7 +106,7 @@ void expand(Vq& vq, const Definition* d, const ArgEntry* table) {
     MOVTXT(vq, src, q, n);
     q += n;
   }
-  if ((d->flags & kNoRescanFlag) != 0) {
+  if (!rescan) {
     b.OUTPTR = q;
     return;
   }

@@ -27,12 +27,20 @@ SecondaryFrame* longest_secondary(const Vq& vq, SecondaryFrame* s) {
   return taken;
 }
 
+// Reads input into FILL; the text put back in front of the scanner keeps
+// its place relative to TEXTEND.
+int fill(Vq& vq) {
+  const int n = FILL(vq);
+  if (vq.scan.pending_tail >= 0) vq.scan.pending_tail += n;
+  return n;
+}
+
 // Brings input into the buffer until MAXCALLLTH bytes lie ahead of SCANPTR
 // or a fill reads nothing.
 void look_ahead(Vq& vq) {
   TextBuffer& b = vq.buf;
   while (b.SCANPTR + vq.dict.MAXCALLLTH > b.TEXTEND) {
-    if (FILL(vq) == 0) break;
+    if (fill(vq) == 0) break;
   }
 }
 
@@ -41,7 +49,7 @@ void look_ahead(Vq& vq) {
 bool ensure_byte(Vq& vq) {
   TextBuffer& b = vq.buf;
   for (int tries = 0; b.SCANPTR == b.TEXTEND && tries < 2; ++tries) {
-    if (FILL(vq) > 0) break;
+    if (fill(vq) > 0) break;
     if (b.EOTEXT) break;
     FLUSH(vq);
   }
@@ -68,6 +76,22 @@ bool keyword_matches(const Vq& vq, const uint8_t* k, const uint8_t* p) {
   return n <= vq.buf.TEXTEND - p && std::memcmp(p, k + 1, n) == 0;
 }
 
+bool may_rescan(Vq& vq) {
+  Scanner& sc = vq.scan;
+  const TextBuffer& b = vq.buf;
+  if (sc.pending_tail < 0 || b.SCANPTR > b.TEXTEND - sc.pending_tail) {
+    // Input text has been passed since: the new text ends at SCANPTR.
+    sc.pending_tail = b.TEXTEND - b.SCANPTR;
+    sc.rescans = 0;
+  }
+  if (++sc.rescans > sc.max_rescans) {
+    REPORT(vq, BUF_OVFL);
+    sc.rescans = 0;
+    return false;
+  }
+  return true;
+}
+
 void copy_scanned(Vq& vq, int n) {
   TextBuffer& b = vq.buf;
   for (int i = 0; i < n; ++i) *b.OUTPTR++ = *b.SCANPTR++;
@@ -91,7 +115,7 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
   for (;;) {
     // Is there text enough to match at SCANPTR?
     bool can_match = b.SCANPTR + vq.dict.MAXCALLLTH <= b.TEXTEND ||
-                     FILL(vq) > 0 || (b.EOTEXT && b.SCANPTR < b.TEXTEND);
+                     fill(vq) > 0 || (b.EOTEXT && b.SCANPTR < b.TEXTEND);
     if (!can_match) {
       // No further text can be brought in: make room.  When the room made
       // changed nothing (a buffer too small for the lookahead), match with
@@ -144,6 +168,8 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
 
 void PROCESS(Vq& vq) {
   TextBuffer& b = vq.buf;
+  vq.scan.pending_tail = -1;
+  vq.scan.rescans = 0;
   while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND)) {
     const uint8_t mode = current_mode(vq);
     if ((mode & (kModeSkip | kModeSet | kModeAlt)) == kModeAlt) {

@@ -63,4 +63,10 @@ bool keyword_matches(const Vq& vq, const uint8_t* k, const uint8_t* p);
 /// Copies n bytes from SCANPTR to OUTPTR, both advancing.
 void copy_scanned(Vq& vq, int n);
 
+/// Called before text is put back in front of SCANPTR to be scanned again.
+/// Counts the texts put back since the scanner last passed input text;
+/// false (after BUF OVFL) when that count passes its limit, so that a
+/// macro that names itself cannot keep the run going for ever.
+bool may_rescan(Vq& vq);
+
 }  // namespace vq

@@ -46,6 +46,10 @@ struct ArgEntry {
 /// that many bytes; an argument table frame holds one ArgEntry per parameter.
 inline constexpr unsigned kArgTextHeader = 2;
 
+/// How many texts may be put back in front of the scanner, one inside the
+/// other, before it passes a byte of input text again.
+inline constexpr long kMaxRescans = 1000000;
+
 /// Scanner and call state: found keyword, current argument table, purge mark.
 struct Scanner {
   /// The record returned by the latest NEXTKEY (none after a scan that found
@@ -60,6 +64,17 @@ struct Scanner {
   /// frames (a frame payload), or none.  Directives that leave a frame on the
   /// stack after the call purge down to it themselves and clear it.
   uint8_t* purge_mark = nullptr;
+
+  // Text put back in front of the scanner (expansions, closer replacements)
+  // is scanned again; a macro that names itself would be put back for ever.
+  /// Input bytes between the end of the text put back and TEXTEND; -1: the
+  /// scanner has passed input text since anything was put back.
+  long pending_tail = -1;
+  /// Texts put back since the scanner last passed a byte of input text.
+  long rescans = 0;
+  /// Texts that may be put back without a byte of input text passed in
+  /// between; the next one is refused (BUF OVFL).  Tests lower it.
+  long max_rescans = kMaxRescans;
 };
 
 }  // namespace vq

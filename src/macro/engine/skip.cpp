@@ -101,6 +101,11 @@ void ENDSKIP(Vq& vq) {
     REPORT(vq, BUF_OVFL);
     return;
   }
+  if (newend[0] > 0 && !may_rescan(vq)) {
+    // Put back too often without input in between: the closer goes.
+    b.SCANPTR += closer[0];
+    return;
+  }
   uint8_t* start = b.SCANPTR + closer[0] - newend[0];
   MOVTXT(vq, newend + 1, start, newend[0]);
   b.SCANPTR = start;
