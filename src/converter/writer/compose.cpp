@@ -16,14 +16,14 @@ namespace {
 
 /// One open script region, below or above the row being walked.
 struct Script {
-  int start;      ///< first column of the region
-  int base = 0;   ///< base row for its nested composition
+  int start;           ///< first column of the region
+  int base = 0;        ///< base row for its nested composition
   bool multi = false;  ///< written as a stack (characters in several rows)
 };
 
 /// The variables of one composition call.
 struct Walk {
-  Converter& cv;
+  Converter &cv;
   int start, end, top, bottom, base, nested;
   bool single_row;
   int state;
@@ -65,15 +65,15 @@ struct Walk {
     space_before(i);
   }
 
-  void script_flush(int i, Script& s, int direction);
+  void script_flush(int i, Script &s, int direction);
   void state_rules(int i, unsigned ch, unsigned f);
   int period_rule(int i) const;
-  bool find_script_start(int i, Script& s, int direction) const;
+  bool find_script_start(int i, Script &s, int direction) const;
 };
 
 bool is_blank_char(unsigned ch) { return ch == 0 || ch == ' '; }
 
-void to_math_font(Converter& cv, int in_script) {
+void to_math_font(Converter &cv, int in_script) {
   const unsigned math = cv.tables.math_font;
   if (cv.fonts.current_font != math) {
     switch_font(cv, cv.fonts.current_font, math, in_script);
@@ -82,7 +82,7 @@ void to_math_font(Converter& cv, int in_script) {
 
 /// Writes the open script region `s` up to column `i` - 1 (or up to its cut)
 /// after flushing the base row before it as mathematics.
-void Walk::script_flush(int i, Script& s, int direction) {
+void Walk::script_flush(int i, Script &s, int direction) {
   const int first_row = direction > 0 ? base + 1 : top;
   const int last_row = direction > 0 ? bottom : base - 1;
   int cut = i;
@@ -117,7 +117,8 @@ void Walk::script_flush(int i, Script& s, int direction) {
   if (cut < i) {
     // The part right of the cut column stays open.
     s.start = cut + 1;
-    const bool stack_flag = direction > 0 ? cv.tables.mb.given : cv.tables.mp.given;
+    const bool stack_flag =
+        direction > 0 ? cv.tables.mb.given : cv.tables.mp.given;
     s.multi = cv.comp.cut_multi && stack_flag;
     s.base = cv.comp.cut_row;
   }
@@ -127,7 +128,7 @@ void Walk::script_flush(int i, Script& s, int direction) {
 /// (the lowest non-blank row below, the nearest non-blank row above) and
 /// whether other rows of the column hold characters too.  Returns false when
 /// the column is blank there.
-bool Walk::find_script_start(int i, Script& s, int direction) const {
+bool Walk::find_script_start(int i, Script &s, int direction) const {
   if (direction > 0) {
     for (int r = bottom; r >= base + 1; --r) {
       if (cell_blank(cv, r, i)) continue;
@@ -161,7 +162,7 @@ int Walk::period_rule(int i) const {
   if (!(kind == 1 || (kind == 4 && !previous_period))) return 0;
   if (i == end || !is_untied(cv, base, i + 1)) return 0;
   if (kind == 4) {
-    const std::uint8_t* next_kinds = kinds_of(cv, cell_font(cv, base, i + 1));
+    const std::uint8_t *next_kinds = kinds_of(cv, cell_font(cv, base, i + 1));
     if (next_kinds && next_kinds[cell_char(cv, base, i + 1)] == 5) return 0;
   }
   return 1;
@@ -226,10 +227,10 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
       forced_text = false;
       break;
     case 2: {
-      const bool keeps =
-          (!t && kind != 6 && !kind_p) || (p && (kind == 3 || kind == 9)) ||
-          kind == 2 || kind == 5 || kind == 8 || kind == 10 || period_rule(i) ||
-          (kind == 4 && previous_period);
+      const bool keeps = (!t && kind != 6 && !kind_p) ||
+                         (p && (kind == 3 || kind == 9)) || kind == 2 ||
+                         kind == 5 || kind == 8 || kind == 10 ||
+                         period_rule(i) || (kind == 4 && previous_period);
       if (keeps) break;
       if (kind == 0) {
         const int word = analyse_word(cv, base, i, end, ch, f);
@@ -257,9 +258,9 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
 
 }  // namespace
 
-int find_script_cut(Converter& cv, int region_start, int last, int first_row,
+int find_script_cut(Converter &cv, int region_start, int last, int first_row,
                     int last_row) {
-  Composition& comp = cv.comp;
+  Composition &comp = cv.comp;
   comp.cut_multi = 0;
   comp.cut_closed = 1;
   int found = -1;
@@ -300,10 +301,13 @@ int find_script_cut(Converter& cv, int region_start, int last, int first_row,
   return col;
 }
 
-void compose_region(Converter& cv, int start, int end, int top, int bottom,
+void compose_region(Converter &cv, int start, int end, int top, int bottom,
                     int base, int nested) {
-  Walk w{cv, start, end, top, bottom, base, nested, top == bottom,
-         nested ? 2 : 0, start - 1, start - 1, Script{start}, Script{start}};
+  Walk w{cv,           start,         end,
+         top,          bottom,        base,
+         nested,       top == bottom, nested ? 2 : 0,
+         start - 1,    start - 1,     Script{start},
+         Script{start}};
   cv.fonts.last_written_column = static_cast<std::int16_t>(start - 1);
   cv.comp.word_end_column = static_cast<std::int16_t>(start - 1);
   const bool bracket_groups = cv.tables.mu.given;
@@ -367,7 +371,7 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
       if (i > cv.comp.word_end_column) {
         if (cv.fonts.name_pending) w.flush(i - 1, w.state);
         cv.tables.on_active = 0;
-        const std::uint8_t* kinds = kinds_of(cv, f);
+        const std::uint8_t *kinds = kinds_of(cv, f);
         if (kinds) {
           w.kind = kinds[ch];
         } else {
@@ -381,8 +385,7 @@ void compose_region(Converter& cv, int start, int end, int top, int bottom,
         cv.tables.on_active = cv.tables.on_enabled;
         w.previous_period = w.kind == 4;
       }
-      if (cv.tables.accent_pairs_defined && !w.single_row &&
-          !(cls & kClassN)) {
+      if (cv.tables.accent_pairs_defined && !w.single_row && !(cls & kClassN)) {
         write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed, 0);
         if (w.flushed == i) w.saved = cv.fonts.last_written_column;
       }

@@ -11,14 +11,14 @@ struct Converter;
 /// `base`.  `nested` is 0 for the top-level call of a line group and 1 inside
 /// scripts, stacks and bracket groups; it reaches the font layer as its
 /// in-script argument.
-void compose_region(Converter& cv, int start, int end, int top, int bottom,
+void compose_region(Converter &cv, int start, int end, int top, int bottom,
                     int base, int nested);
 
 /// Finds where to cut a script region (`region_start` .. `last`, rows
 /// `first_row` .. `last_row`) that runs on past column `last`: the last blank
 /// column, or `last` itself when the script does not run on.  Sets
 /// `cut_row`, `cut_multi` and `cut_closed`.
-int find_script_cut(Converter& cv, int region_start, int last, int first_row,
+int find_script_cut(Converter &cv, int region_start, int last, int first_row,
                     int last_row);
 
 }  // namespace quorvel

@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-void to_math_font(Converter& cv, int in_script) {
+void to_math_font(Converter &cv, int in_script) {
   const unsigned math = cv.tables.math_font;
   if (cv.fonts.current_font != math) {
     switch_font(cv, cv.fonts.current_font, math, in_script);
@@ -20,27 +20,27 @@ void to_math_font(Converter& cv, int in_script) {
 }
 
 /// Writes one string of a stack triple (an empty one when never given).
-void emit_pool_string(Converter& cv, unsigned offset) {
+void emit_pool_string(Converter &cv, unsigned offset) {
   emit_string(cv, pool_string(cv.tables, offset));
 }
 
 /// The first band of a stacked region and where the scan stopped.
 struct Bands {
-  int stop_row = -1;     ///< first row of the second band, -1 for one band
-  int leftmost = 0;      ///< leftmost first-cell column of the first band
-  int band_row = -1;     ///< first row that has its first cell there
-  bool tie = false;      ///< two or more rows begin in that column
+  int stop_row = -1;  ///< first row of the second band, -1 for one band
+  int leftmost = 0;   ///< leftmost first-cell column of the first band
+  int band_row = -1;  ///< first row that has its first cell there
+  bool tie = false;   ///< two or more rows begin in that column
 };
 
 /// First non-blank column of `row` among `start` .. `last`, or 0.
-int first_cell(const Converter& cv, int row, int start, int last) {
+int first_cell(const Converter &cv, int row, int start, int last) {
   for (int c = start; c <= last; ++c) {
     if (!cell_blank(cv, row, c)) return c;
   }
   return 0;
 }
 
-Bands scan_bands(const Converter& cv, int start, int last, int first_row,
+Bands scan_bands(const Converter &cv, int start, int last, int first_row,
                  int last_row) {
   Bands b;
   bool seen_cells = false;
@@ -69,8 +69,8 @@ Bands scan_bands(const Converter& cv, int start, int last, int first_row,
 
 }  // namespace
 
-void write_grid_line(Converter& cv) {
-  Document& doc = cv.doc;
+void write_grid_line(Converter &cv) {
+  Document &doc = cv.doc;
   cv.fonts.last_written_column = 0;
   compose_region(cv, 1, doc.row_length - 1, 0, doc.last_row, doc.baseline_row,
                  0);
@@ -87,12 +87,12 @@ void write_grid_line(Converter& cv) {
   }
 }
 
-void write_stacked(Converter& cv, int start, int last, int first_row,
+void write_stacked(Converter &cv, int start, int last, int first_row,
                    int last_row, int opening, int base, int direction,
                    int in_script) {
-  const StringGroup& strings = direction < 0   ? cv.tables.mp
-                                : direction > 0 ? cv.tables.mb
-                                                : cv.tables.mu;
+  const StringGroup &strings = direction < 0   ? cv.tables.mp
+                               : direction > 0 ? cv.tables.mb
+                                               : cv.tables.mu;
   const Bands bands = scan_bands(cv, start, last, first_row, last_row);
   const bool middle = !kEarlierLevel && bands.tie;
 
@@ -132,7 +132,7 @@ void write_stacked(Converter& cv, int start, int last, int first_row,
   }
 }
 
-int choose_middle_row(const Converter& cv, int column, int first_row,
+int choose_middle_row(const Converter &cv, int column, int first_row,
                       int last_row) {
   int count = 0;
   int last_pos = 0;   // last cell that is not an accent below
@@ -158,7 +158,7 @@ int choose_middle_row(const Converter& cv, int column, int first_row,
   return first_row;
 }
 
-int write_bracket_group(Converter& cv, int base, int top, int bottom, int from,
+int write_bracket_group(Converter &cv, int base, int top, int bottom, int from,
                         int end, int in_script) {
   int depth = 0;
   for (int col = from; col <= end; ++col) {

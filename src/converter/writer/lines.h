@@ -9,27 +9,27 @@ struct Converter;
 /// Writes the current line group (the grid filled by the reader) as TeX and
 /// ends its output line: "%\n" when the line is joined to the next, "\n\n"
 /// at a paragraph end (back in the ordinary font), else "\n".
-void write_grid_line(Converter& cv);
+void write_grid_line(Converter &cv);
 
 /// Writes columns `start` to `last` of rows `first_row` to `last_row` as
 /// bands of rows separated by blank rows, with the MB (`direction` +1), MP
 /// (-1) or MU (0) strings around and between them.  `opening` is 1 on the
 /// first call for a region; `base` is the base row when the region is one
 /// band.  A single band falls back to an ordinary script.
-void write_stacked(Converter& cv, int start, int last, int first_row,
+void write_stacked(Converter &cv, int start, int last, int first_row,
                    int last_row, int opening, int base, int direction,
                    int in_script);
 
 /// Picks the base row of a band whose rows begin in the same `column`: the
 /// middle one of the column's non-blank cells, leaving out accents above the
 /// top entry and below the bottom entry.
-int choose_middle_row(const Converter& cv, int column, int first_row,
+int choose_middle_row(const Converter &cv, int column, int first_row,
                       int last_row);
 
 /// Finds the class m character that closes the bracket group opened before
 /// column `from` on row `base` (not past `end`) and writes what lies between.
 /// Returns the column before that character, or 0 when there is none.
-int write_bracket_group(Converter& cv, int base, int top, int bottom, int from,
+int write_bracket_group(Converter &cv, int base, int top, int bottom, int from,
                         int end, int in_script);
 
 }  // namespace quorvel

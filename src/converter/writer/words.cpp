@@ -17,10 +17,10 @@ bool is_upper(unsigned c) { return c >= 'A' && c <= 'Z'; }
 unsigned to_lower(unsigned c) { return is_upper(c) ? c + ('a' - 'A') : c; }
 
 /// The group holds the letter alone (its flag byte is non-zero).
-bool has_letter(const WordGroup* group) { return group && group->flag != 0; }
+bool has_letter(const WordGroup *group) { return group && group->flag != 0; }
 
 /// The group's string of second letters holds `x` (never the terminator).
-bool has_pair(const WordGroup* group, unsigned x) {
+bool has_pair(const WordGroup *group, unsigned x) {
   if (!group || x == 0) return false;
   for (const char c : group->rest) {
     if (static_cast<unsigned char>(c) == x) return true;
@@ -30,16 +30,16 @@ bool has_pair(const WordGroup* group, unsigned x) {
 
 /// Kind in a cell's own pattern table, or 100 when the cell is blank or the
 /// pattern has no kinds.
-int table_kind(const Converter& cv, int row, int col) {
+int table_kind(const Converter &cv, int row, int col) {
   if (cell_blank(cv, row, col)) return kNoKind;
-  const std::uint8_t* kinds = kinds_of(cv, cell_font(cv, row, col));
+  const std::uint8_t *kinds = kinds_of(cv, cell_font(cv, row, col));
   return kinds ? kinds[cell_char(cv, row, col)] : kNoKind;
 }
 
 /// The test after a period: on the main row, whether the cell after the
 /// period holds anything; elsewhere whether the period ends the region or is
 /// followed by a blank or tied cell.
-bool period_ends_word(const Converter& cv, int row, int period_col, int end) {
+bool period_ends_word(const Converter &cv, int row, int period_col, int end) {
   if (row == cv.doc.baseline_row) return !cell_blank(cv, row, period_col + 1);
   if (period_col >= end) return true;
   return !is_untied(cv, row, period_col + 1);
@@ -53,7 +53,7 @@ struct Joining {
   bool word_joined = false;
 
   /// Takes in the font byte `g` of the next cell of the word.
-  void see(const Converter& cv, unsigned g) {
+  void see(const Converter &cv, unsigned g) {
     if (kEarlierLevel || g == 0) return;
     if (g != font) font_change = true;
     if (joining) {
@@ -71,14 +71,14 @@ struct Joining {
 
 /// Extends a text word over the letters and apostrophes that follow it in
 /// the same pattern (or in a joining one), then returns the state.
-int finish(Converter& cv, int row, unsigned font, int state) {
+int finish(Converter &cv, int row, unsigned font, int state) {
   if (state != 5 && state != 3) return state;
-  std::int16_t& end_col = cv.comp.word_end_column;
+  std::int16_t &end_col = cv.comp.word_end_column;
   for (;;) {
     const int c = end_col + 1;
     const unsigned g = cell_font(cv, row, c);
     if (g == 0 || cell_blank(cv, row, c)) break;
-    const std::uint8_t* kinds = kinds_of(cv, g);
+    const std::uint8_t *kinds = kinds_of(cv, g);
     if (!kinds) break;
     const int k = kinds[cell_char(cv, row, c)];
     if (k != 0 && k != 8) break;
@@ -90,27 +90,28 @@ int finish(Converter& cv, int row, unsigned font, int state) {
 
 }  // namespace
 
-bool is_untied(const Converter& cv, int row, int column) {
+bool is_untied(const Converter &cv, int row, int column) {
   if (cell_blank(cv, row, column)) return false;
-  return !tie_listed(cv, cell_font(cv, row, column), cell_char(cv, row, column));
+  return !tie_listed(cv, cell_font(cv, row, column),
+                     cell_char(cv, row, column));
 }
 
-int kind_at(const Converter& cv, int row, int col, int end) {
+int kind_at(const Converter &cv, int row, int col, int end) {
   if (col > end || cell_blank(cv, row, col)) return kNoKind;
   const unsigned g = cell_font(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
-  const std::uint8_t* kinds = kinds_of(cv, g);
+  const std::uint8_t *kinds = kinds_of(cv, g);
   int k = (text && kinds) ? kinds[cell_char(cv, row, col)] : (text ? 0 : 3);
   if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
   return k;
 }
 
-int following_kind(const Converter& cv, int row, int col) {
+int following_kind(const Converter &cv, int row, int col) {
   if (cell_blank(cv, row, col)) return kNoKind;
   const unsigned g = cell_font(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
-  const std::uint8_t* kinds = kinds_of(cv, g);
+  const std::uint8_t *kinds = kinds_of(cv, g);
   int k;
   if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
     k = kinds[n];
@@ -121,9 +122,9 @@ int following_kind(const Converter& cv, int row, int col) {
   return k;
 }
 
-int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
+int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
                  unsigned font) {
-  std::int16_t& word_end = cv.comp.word_end_column;
+  std::int16_t &word_end = cv.comp.word_end_column;
   unsigned hash = (5 * ch) & 0xFF;
   cv.fonts.name_pending = 0;
   cv.comp.period_follows = 0;
@@ -131,19 +132,18 @@ int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
   bool lowered = false;
 
   // A line joined to the next (a divided word) is text up to its last column.
-  if (cv.doc.line_join &&
-      static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
-          static_cast<std::uint16_t>(col)) {
+  if (cv.doc.line_join && static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
+                              static_cast<std::uint16_t>(col)) {
     return 1;
   }
   Joining join{font, joins_words(cv, font)};
 
-  const WordGroup* name = name_group(cv, font, ch);
+  const WordGroup *name = name_group(cv, font, ch);
   if (!name && is_upper(ch) && has_name_list(cv, font)) {
     name = name_group(cv, font, to_lower(ch));
     lowered = true;
   }
-  const WordGroup* shortw = short_word_group(cv, ch);
+  const WordGroup *shortw = short_word_group(cv, ch);
 
   // One letter.
   unsigned c1 = 0;
@@ -235,7 +235,8 @@ int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
       word_end = col + 1;
       return finish(cv, row, join.font, 5);
     }
-    bool two_letter = has_pair(name, c1) || (lowered && has_pair(name, to_lower(c1)));
+    bool two_letter =
+        has_pair(name, c1) || (lowered && has_pair(name, to_lower(c1)));
     if (!two_letter && k2 == 4 && period_ends_word(cv, row, col + 2, end)) {
       two_letter = true;
     }
@@ -282,7 +283,7 @@ int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
         if (joins_words(cv, g)) join.word_joined = true;
         if (join.word_joined) break;
       }
-      const std::uint8_t* kinds = kinds_of(cv, g);
+      const std::uint8_t *kinds = kinds_of(cv, g);
       // At the earlier level a cell of another pattern ends the word outright.
       if (cell_blank(cv, row, c_col) || !kinds ||
           (kEarlierLevel && g != join.font)) {

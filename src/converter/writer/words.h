@@ -11,19 +11,19 @@ struct Converter;
 /// Returns 0 (undecided), 1 (text), 2 (mathematics), 3 (one-letter word) or
 /// 5 (text word).  Sets `word_end_column`, `name_pending`, `period_follows`
 /// and `paren_follows` for composition.
-int analyse_word(Converter& cv, int row, int col, int end, unsigned ch,
+int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
                  unsigned font);
 
 /// True when the cell is not blank and its (font pattern, character) pair is
 /// not in the ties list.
-bool is_untied(const Converter& cv, int row, int column);
+bool is_untied(const Converter &cv, int row, int column);
 
 /// Kind of the cell at (`row`, `col`) for the look-ahead of word analysis:
 /// 100 past `end`, for a blank cell, or for a tied operator.
-int kind_at(const Converter& cv, int row, int col, int end);
+int kind_at(const Converter &cv, int row, int col, int end);
 
 /// Kind of a cell that follows a word: like kind_at without the end limit,
 /// but honouring kind 6 (and 11) from a pattern without the t flag.
-int following_kind(const Converter& cv, int row, int col);
+int following_kind(const Converter &cv, int row, int col);
 
 }  // namespace quorvel

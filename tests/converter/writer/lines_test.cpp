@@ -1,12 +1,13 @@
 // Stacked scripts, the middle row of a band, bracket groups and script cuts.
 // Font patterns write their number as "<n>" when they become current.
 
+#include "converter/writer/lines.h"
+
 #include <string>
 
 #include "converter/level.h"
 #include "converter/writer/compose.h"
 #include "converter/writer/compose_fixture.h"
-#include "converter/writer/lines.h"
 
 namespace quorvel::testing {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(StackTest, MiddleRowLeavesAccentsOutOfTheCount) {
   classes(6, '^', kClassP);
   classes(6, '_', kClassBigB);
   struct Case {
-    const char* column;  // one character per row, ' ' for a blank
+    const char *column;  // one character per row, ' ' for a blank
     int middle;
   } cases[] = {
       {"abc", 1},     // three entries: the middle one
@@ -95,7 +96,7 @@ TEST_F(StackTest, MiddleRowLeavesAccentsOutOfTheCount) {
       {"^^", 1},      // only accents above: the last one
       {"__", 0},      // only accents below: the first one
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Prepare();
     font(6, 0);
     classes(6, '^', kClassP);
@@ -116,9 +117,9 @@ TEST_F(StackTest, BracketGroupsMatchTheirOwnClosingCharacter) {
     classes(1, ')', kClassSmallM);
   };
   struct Case {
-    const char* text;
-    const char* current;
-    const char* earlier;
+    const char *text;
+    const char *current;
+    const char *earlier;
   } cases[] = {
       // The inside is composed inline without strings, as mathematics (at
       // the earlier level as the top-level walk would, so a letter before
@@ -130,7 +131,7 @@ TEST_F(StackTest, BracketGroupsMatchTheirOwnClosingCharacter) {
       // An opening without a match is an ordinary character.
       {"(x", "(<4>x\n", "(<4>x\n"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Prepare();
     brackets();
     row(0, c.text, 1);
@@ -183,9 +184,9 @@ TEST_F(StackTest, ACellThatBothOpensAndClosesMatchesAtDepthZero) {
 
 TEST_F(StackTest, FindsTheCutOfAScriptRegion) {
   struct Case {
-    const char* rows[2];  // rows 1 and 2 (below a main row 0)
+    const char *rows[2];  // rows 1 and 2 (below a main row 0)
     int start, last;
-    const char* result;   // column, cut_row, cut_multi, cut_closed
+    const char *result;  // column, cut_row, cut_multi, cut_closed
   } cases[] = {
       // The script does not run on past `last`: no cut.
       {{"12 _", "____"}, 1, 2, "2 r0 m0 c1"},
@@ -198,7 +199,7 @@ TEST_F(StackTest, FindsTheCutOfAScriptRegion) {
       // A repeated accent stroke does not continue the script.
       {{"1_~~_", "_____"}, 1, 3, "3 r0 m0 c1"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Prepare();
     classes(5, '~', kClassBigB);
     row(0, "xxxxx", 1);
@@ -206,7 +207,7 @@ TEST_F(StackTest, FindsTheCutOfAScriptRegion) {
     row(2, c.rows[1], 5);
     cv().comp.cut_row = 0;
     const int col = find_script_cut(cv(), c.start, c.last, 1, 2);
-    const Composition& k = cv().comp;
+    const Composition &k = cv().comp;
     EXPECT_EQ(std::to_string(col) + " r" + std::to_string(k.cut_row) + " m" +
                   std::to_string(k.cut_multi) + " c" +
                   std::to_string(k.cut_closed),

@@ -15,22 +15,24 @@ class RandomDocumentTest : public ComposeTest {
  public:
   /// Tables with random flags, kinds, classes, translations, names, ties
   /// and options, drawn from `rng`.
-  void random_tables(std::mt19937& rng) {
+  void random_tables(std::mt19937 &rng) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % n); };
-    const char* alphabet = "ax(),.+=-!'|^_~#1 ";
+    const char *alphabet = "ax(),.+=-!'|^_~#1 ";
     for (int f = 0; f < 8; ++f) {
-      FontPattern& p = t().font_patterns[f];
+      FontPattern &p = t().font_patterns[f];
       p.begin_string = pool_add(t(), ("\\f" + std::to_string(f)).c_str());
       if (pick(3) == 0) p.end_string = pool_add(t(), "}");
       p.pattern_flags = static_cast<std::uint16_t>(pick(4) << 6 | pick(64));
       p.extra_flags = static_cast<std::uint16_t>(pick(2));
       if (pick(4) != 0) {
         p.char_kinds = text_kinds();
-        for (int k = 0; k < 6; ++k) (*p.char_kinds)[alphabet[pick(18)]] = pick(14);
+        for (int k = 0; k < 6; ++k)
+          (*p.char_kinds)[alphabet[pick(18)]] = pick(14);
       }
       if (pick(2) == 0) {
         for (int k = 0; k < 6; ++k) {
-          classes(f, static_cast<unsigned char>(alphabet[pick(18)]), 1u << pick(8));
+          classes(f, static_cast<unsigned char>(alphabet[pick(18)]),
+                  1u << pick(8));
         }
       }
       if (pick(2) == 0) {
@@ -52,7 +54,8 @@ class RandomDocumentTest : public ComposeTest {
     t().ties_start = t().pool_next;
     for (int k = 0; k < 3; ++k) {
       t().string_pool[t().pool_next++] = static_cast<std::uint8_t>(pick(8));
-      t().string_pool[t().pool_next++] = static_cast<std::uint8_t>(alphabet[pick(18)]);
+      t().string_pool[t().pool_next++] =
+          static_cast<std::uint8_t>(alphabet[pick(18)]);
     }
     t().ties_count = 3;
     t().math_font = pick(9);
@@ -69,10 +72,10 @@ class RandomDocumentTest : public ComposeTest {
 
   /// A random grid: up to 30 rows of up to 254 columns, sparse or dense,
   /// with fonts outside the table now and then.
-  void random_grid(std::mt19937& rng) {
+  void random_grid(std::mt19937 &rng) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % n); };
-    const char* alphabet = "ax(),.+=-!'|^_~#1 \t";
-    Document& d = cv().doc;
+    const char *alphabet = "ax(),.+=-!'|^_~#1 \t";
+    Document &d = cv().doc;
     const int rows = 1 + pick(kGridRows);
     const int width = 1 + pick(pick(4) == 0 ? 254 : 20);
     const int density = 1 + pick(10);
@@ -86,8 +89,8 @@ class RandomDocumentTest : public ComposeTest {
         if (pick(10) >= density) continue;
         d.char_grid[r][c] = static_cast<std::uint8_t>(
             pick(20) == 0 ? pick(256) : alphabet[pick(19)]);
-        d.font_grid[r][c] = static_cast<std::uint8_t>(
-            pick(30) == 0 ? pick(256) : pick(8));
+        d.font_grid[r][c] =
+            static_cast<std::uint8_t>(pick(30) == 0 ? pick(256) : pick(8));
       }
     }
   }
@@ -100,8 +103,8 @@ TEST_F(RandomDocumentTest, EveryGroupEndsWithItsLineEnd) {
     random_tables(rng);
     random_grid(rng);
     cv().fonts.current_font = static_cast<std::uint16_t>(t().ordinary_font);
-    const Document& d = cv().doc;
-    const char* ending = d.line_join ? "%\n" : d.paragraph_end ? "\n\n" : "\n";
+    const Document &d = cv().doc;
+    const char *ending = d.line_join ? "%\n" : d.paragraph_end ? "\n\n" : "\n";
     write_grid_line(cv());
     const std::string out = output();
     ASSERT_GE(out.size(), std::string(ending).size()) << "seed " << seed;

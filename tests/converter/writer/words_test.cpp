@@ -1,12 +1,13 @@
 // Word analysis: the state a letter gets from the word it starts, how far the
 // word reaches, and the flags it leaves for composition.
 
+#include "converter/writer/words.h"
+
 #include <string>
 
 #include "converter/level.h"
-#include "converter/writer/composition.h"
-#include "converter/writer/words.h"
 #include "converter/writer/compose_fixture.h"
+#include "converter/writer/composition.h"
 
 namespace quorvel::testing {
 namespace {
@@ -36,7 +37,7 @@ class WordsTest : public ComposeTest {
     (*t().short_word_list)['e'] = WordGroup{1, ""};
     (*t().short_word_list)['l'] = WordGroup{0, "n"};
     for (std::string w : {"sin", "cos"}) {
-      const auto* u = reinterpret_cast<const unsigned char*>(w.c_str());
+      const auto *u = reinterpret_cast<const unsigned char *>(w.c_str());
       t().long_word_buckets[(5 * u[0] + u[1] + u[2]) & 0xFF].push_back(w);
     }
   }
@@ -44,7 +45,7 @@ class WordsTest : public ComposeTest {
   /// Analyses the letter at (`r`, `col`) with the region ending at `end`
   /// (the end of the row when 0) and prints what it decided.
   std::string analyse(int r, int col, int end = 0) {
-    Converter& c = cv();
+    Converter &c = cv();
     if (end == 0) end = c.doc.row_length - 1;
     c.comp.word_end_column = 0;
     c.fonts.name_pending = 7;  // analyse_word must clear these three
@@ -62,10 +63,10 @@ class WordsTest : public ComposeTest {
 };
 
 struct WordCase {
-  const char* text;   // the main row
-  const char* fonts;  // its patterns per column (nullptr: all pattern 1)
-  const char* current;
-  const char* earlier;
+  const char *text;   // the main row
+  const char *fonts;  // its patterns per column (nullptr: all pattern 1)
+  const char *current;
+  const char *earlier;
 };
 
 TEST_F(WordsTest, DecidesFromTheWordAndWhatFollowsIt) {
@@ -123,7 +124,7 @@ TEST_F(WordsTest, DecidesFromTheWordAndWhatFollowsIt) {
       // Letters of a joining pattern continue a long word.
       {"abcde ", "11155 ", "state=5 end=5", "state=5 end=3"},
   };
-  for (const WordCase& c : cases) {
+  for (const WordCase &c : cases) {
     Prepare();
     if (c.fonts) {
       row(0, c.text, c.fonts);
