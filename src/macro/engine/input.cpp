@@ -44,15 +44,21 @@ int READLINE(Vq& vq, uint8_t* d, int n) {
   if (b.EOTEXT) return 0;
   int stored = 0;
   bool at_end = false;
+  // A line is read from the current file in one piece; at its end the next
+  // file of the list goes on with the same line.
   while (stored < n) {
-    int c = read_input_byte(vq);
-    if (c < 0) {
-      at_end = true;
-      break;
+    if (b.input.fp != nullptr) {
+      bool line_end = false;
+      stored += static_cast<int>(vq_read_line(
+          b.input, d + stored, static_cast<std::size_t>(n - stored), line_end));
+      if (line_end) {
+        ++b.NLINE;
+        break;
+      }
+      if (stored >= n) break;
     }
-    d[stored++] = static_cast<uint8_t>(c);
-    if (c == '\n') {
-      ++b.NLINE;
+    if (!NEXTFILE(vq)) {
+      at_end = true;
       break;
     }
   }

@@ -56,6 +56,50 @@ bool ensure_byte(Vq& vq) {
   return b.SCANPTR < b.TEXTEND;
 }
 
+// Passes, in one stretch, the bytes from SCANPTR at which no keyword can
+// start: while the lookahead holds, a byte that begins no keyword of the set
+// and has no entry in the first-character table would be passed one at a
+// time by the scanner with the same effect.  This is where plain text spends
+// its time, so it tests two tables per byte and copies the run at once.
+void pass_plain_run(Vq& vq, const SecondaryFrame* s, bool primaries,
+                    uint8_t mode) {
+  TextBuffer& b = vq.buf;
+  Dictionary& dict = vq.dict;
+  const long ahead = (b.TEXTEND - b.SCANPTR) - dict.MAXCALLLTH;
+  if (ahead < 0) return;
+  if (s != nullptr && s->empties != 0) return;
+  Vertex* const* first = primaries ? dict.first : nullptr;
+  const uint8_t* p = b.SCANPTR;
+  const uint8_t* const end = p + ahead + 1;
+  if (s == nullptr) {
+    if (first == nullptr) {
+      p = end;
+    } else {
+      while (p != end && first[*p] == nullptr) ++p;
+    }
+  } else {
+    while (p != end && !HasStart(s, *p) &&
+           (first == nullptr || first[*p] == nullptr)) {
+      ++p;
+    }
+  }
+  const long n = p - b.SCANPTR;
+  if (n == 0) return;
+  if ((mode & kModeComment) == 0) {
+    // OUTPTR never lies above SCANPTR: a forward move is safe.
+    std::memmove(b.OUTPTR, b.SCANPTR, static_cast<size_t>(n));
+    b.OUTPTR += n;
+  }
+  b.SCANPTR += n;
+  b.VIEWPTR = b.OUTPTR;
+  if (primaries) {
+    // What the lookups of the passed bytes would have left behind.
+    dict.find_inactive = false;
+    dict.lookup_outcome = 1;
+    dict.matched_length = 0;
+  }
+}
+
 // Empties the stack down to its base after the scanner found nothing where
 // something had to be found; the text stays where it is and becomes final.
 void abort_open(Vq& vq) {
@@ -113,6 +157,7 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
   look_ahead(vq);
   vq.scan.found = Found();
   for (;;) {
+    pass_plain_run(vq, s, primaries, mode);
     // Is there text enough to match at SCANPTR?
     bool can_match = b.SCANPTR + vq.dict.MAXCALLLTH <= b.TEXTEND ||
                      fill(vq) > 0 || (b.EOTEXT && b.SCANPTR < b.TEXTEND);

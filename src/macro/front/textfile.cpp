@@ -49,15 +49,42 @@ void vq_close(VqFile& f) {
   f.owned = false;
 }
 
+// VQ has one thread: the unlocked reads spare a lock per byte.
 int vq_getc(VqFile& f) {
   if (f.fp == nullptr) return EOF;
-  int c = std::getc(f.fp);
+  int c = getc_unlocked(f.fp);
   if (c == '\r' && !f.binary) {
-    int next = std::getc(f.fp);
+    int next = getc_unlocked(f.fp);
     if (next == '\n') return '\n';
     if (next != EOF) std::ungetc(next, f.fp);
   }
   return c;
+}
+
+std::size_t vq_read_line(VqFile& f, unsigned char* d, std::size_t n,
+                         bool& line_end) {
+  line_end = false;
+  if (f.fp == nullptr) return 0;
+  std::FILE* const fp = f.fp;
+  std::size_t stored = 0;
+  while (stored < n) {
+    int c = getc_unlocked(fp);
+    if (c == EOF) break;
+    if (c == '\r' && !f.binary) {
+      int next = getc_unlocked(fp);
+      if (next == '\n') {
+        c = '\n';
+      } else if (next != EOF) {
+        std::ungetc(next, fp);
+      }
+    }
+    d[stored++] = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      line_end = true;
+      break;
+    }
+  }
+  return stored;
 }
 
 bool vq_eof(const VqFile& f) { return f.fp == nullptr || std::feof(f.fp) != 0; }

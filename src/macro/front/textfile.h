@@ -35,6 +35,13 @@ void vq_close(VqFile& f);
 /// Reads one byte: 0-255, or EOF at the end (or when f is not open).
 int vq_getc(VqFile& f);
 
+/// Reads bytes into d until n are stored or a line end (stored too) is read,
+/// with the same translation as vq_getc.  Result the count stored; line_end
+/// tells whether a line end ended it.  Fewer than n bytes without a line end
+/// means the end of the file (or f is not open).
+std::size_t vq_read_line(VqFile& f, unsigned char* d, std::size_t n,
+                         bool& line_end);
+
 /// True when a read of f has met the end of the file (or f is not open).
 bool vq_eof(const VqFile& f);
 
