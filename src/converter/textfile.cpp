@@ -2,10 +2,11 @@
 
 namespace quorvel {
 
+// The converter has one thread: the unlocked reads spare a lock per byte.
 int read_text_char(std::FILE* file) {
-  int c = std::getc(file);
+  int c = getc_unlocked(file);
   if (c != '\r') return c;
-  int next = std::getc(file);
+  int next = getc_unlocked(file);
   if (next == '\n') return '\n';
   if (next != EOF) std::ungetc(next, file);
   return '\r';

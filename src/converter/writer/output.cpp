@@ -61,7 +61,8 @@ void emit_char(Converter& cv, std::uint16_t c) {
   }
   out.string_just_ended = 0;
   if (out.output_failed || cv.output == nullptr) return;
-  if (std::fputc(static_cast<unsigned char>(c), cv.output) == EOF) {
+  // One thread writes the file: the unlocked write spares a lock per byte.
+  if (putc_unlocked(static_cast<unsigned char>(c), cv.output) == EOF) {
     out.output_failed = 1;
     std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Disk full.");
   }
