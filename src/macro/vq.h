@@ -3,6 +3,7 @@
 // independent runs can happen in one process (the tests do).
 
 #include "macro/dictionary/dictionary.h"
+#include "macro/dictionary/retire.h"
 #include "macro/engine/buffer.h"
 #include "macro/engine/scanner.h"
 #include "macro/front/front.h"
@@ -16,6 +17,7 @@ struct Vq {
   TextBuffer buf;   ///< text buffer and input
   Scanner scan;     ///< scanner and call state
   Dictionary dict;  ///< keyword tree, skip lists, system definitions
+  Retired retired;  ///< definitions taken away while a call was open
 };
 
 }  // namespace vq

@@ -51,7 +51,7 @@ void EXECUTE(Vq& vq, Definition* d) {
       CHECK(vq);
       break;
     case kCodeClr:
-      CLEAR(vq);
+      CLEAR(vq, false);
       break;
     case kCodeBrk:
       ABORTALL(vq);

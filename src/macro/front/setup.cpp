@@ -30,7 +30,7 @@ bool setup_buffers(Vq& vq) {
 void release_buffers(Vq& vq) {
   FREE(vq, vq.buf.BUFBASE);
   init_buffer(vq.buf, nullptr, 0);
-  CLEAR(vq);
+  CLEAR(vq, true);
   Memory& mem = vq.mem;
   if (mem.base != nullptr && mem.top == mem.base) {
     POP(vq, kScanningModes);
