@@ -164,6 +164,7 @@ TEST_F(BufferTest, FillReadsOneLineIntoTheFreeRoom) {
 TEST_F(BufferTest, MovtxtCopiesAndRefusesNegativeCounts) {
   set_up(64);
   vq().front.context_threshold = 99;
+  vq().front.dump_threshold = 99;
   uint8_t* p = vq().buf.BUFBASE;
   std::string text = "abcdefgh";
   std::copy(text.begin(), text.end(), p);
