@@ -55,6 +55,7 @@ void DROPCHAIN(Vq& vq, SecondaryFrame* r) {
 
 void CLEAR(Vq& vq, bool final) {
   Dictionary& dict = vq.dict;
+  if (NothingElseOpen(vq)) ReleaseRetired(vq);
   DROPCHAIN(vq, dict.off_skips);
   dict.off_skips = nullptr;
   DROPCHAIN(vq, dict.active_skips);
