@@ -117,7 +117,11 @@ void DumpHead(Vq& vq, const void* link_field, uint8_t flags, uint8_t next) {
 
 void DumpDefinition(Vq& vq, const Definition* d) {
   DumpHead(vq, &d->link, d->flags, d->nparams);
-  DumpArea(vq, d->params, kPointerBytes);
+  // A macro without parameters has a table of no entries: its compiled body
+  // starts where the table would, and no pointer is stored there.
+  const bool has_table =
+      d->params != nullptr && !IsSkipDefinition(d) && d->nparams > 0;
+  DumpArea(vq, has_table ? d->params : nullptr, kPointerBytes);
   for (int i = 0; i < 4; ++i) DumpItem(vq, DefString(d, i));
   if (IsSkipDefinition(d) || d->params == nullptr) return;
   for (int i = 0; i < d->nparams; ++i) {

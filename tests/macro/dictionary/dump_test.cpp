@@ -154,6 +154,31 @@ TEST_F(DumpTest, LongDefaultValueIsCut) {
             std::string::npos);
 }
 
+// The nodes listed under FREE NODES: the text's definitions take two (a
+// node for "A" and one for "AD"), .MCCLR. gives them back, and the system
+// directives take back the six they need.
+TEST_F(DumpTest, FreeNodesAfterClear) {
+  set_up();
+  auto free_nodes = [this] {
+    const std::size_t before = err().size();
+    DUMP(vq());
+    const std::string dump = masked(err().substr(before));
+    const std::size_t to = dump.find("SYSTEM:\n");
+    int listed = 0;
+    for (std::size_t at = dump.find("AREA(64)", dump.find("FREE NODES:\n"));
+         at < to; at = dump.find("AREA(64)", at + 1)) {
+      ++listed;
+    }
+    return listed;
+  };
+  EXPECT_EQ(free_nodes(), 19);
+  process(".MCDEF.AB.MCEQU.1.MCEND..MCDEF.AC.MCEQU.2.MCEND."
+          ".MCDEF.AD1.MCEQU.3.MCEND..MCDEF.AD2.MCEQU.4.MCEND.\n");
+  EXPECT_EQ(free_nodes(), 17);
+  process(".MCCLR.\n");
+  EXPECT_EQ(free_nodes(), 19);
+}
+
 TEST_F(DumpTest, HighBitKeywordBytesPrintAsTheirLowSevenBits) {
   set_up();
   process(".MCDEF.\xC1\xE2.MCEQU.x.MCEND.\n");
