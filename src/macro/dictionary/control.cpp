@@ -227,7 +227,8 @@ void CHECK(Vq& vq) {
 
   Memory& mem = vq.mem;
   const uint8_t* own = vq.scan.purge_mark;
-  const uint8_t* below = own != nullptr ? FrameBelow(mem, own) : newest_frame(mem);
+  const uint8_t* below =
+      own != nullptr ? FrameBelow(mem, own) : newest_frame(mem);
   const uint8_t* innermost = list_head(mem, kMarkers);
   if (!can_match || below == nullptr || below != innermost ||
       !SameMarker(innermost, marker)) {
@@ -243,8 +244,8 @@ void CHECK(Vq& vq) {
   // is no marker.
   while (mem.top != nullptr && mem.top != mem.base) {
     uint8_t* f = newest_frame(mem);
-    const bool found = can_match && f == list_head(mem, kMarkers) &&
-                       SameMarker(f, marker);
+    const bool found =
+        can_match && f == list_head(mem, kMarkers) && SameMarker(f, marker);
     PURGE(vq, f);
     if (newest_frame(mem) == f) break;  // the stack is broken (reported)
     if (found) break;

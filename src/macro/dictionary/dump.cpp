@@ -21,7 +21,8 @@ constexpr int kPointerBytes = static_cast<int>(sizeof(void*));
 int OwnerHeaderBytes(const Definition* d) {
   const auto* start = reinterpret_cast<const uint8_t*>(d);
   const auto* active = reinterpret_cast<const uint8_t*>(&d->active);
-  const int n = static_cast<int>(active - start) + static_cast<int>(sizeof d->active);
+  const int n =
+      static_cast<int>(active - start) + static_cast<int>(sizeof d->active);
   return n + (n & 1);
 }
 
@@ -212,7 +213,8 @@ void DUMP(Vq& vq) {
   write_word(vq, "ACTIVE MACROS:\n");
   DumpTree(vq);
   write_word(vq, "FREE NODES:\n");
-  for (const Node* n = dict.pool; n != nullptr; n = n->parent()) DumpNode(vq, n);
+  for (const Node* n = dict.pool; n != nullptr; n = n->parent())
+    DumpNode(vq, n);
   write_word(vq, "SYSTEM:\n");
   for (const Definition& d : dict.sys) DumpDefinition(vq, &d);
 

@@ -46,7 +46,8 @@ void DumpArea(Vq& vq, const void* p, int n) {
   const auto* bytes = static_cast<const uint8_t*>(p);
   vq_printf(err, "%06o/ ", Address(p));
   for (int i = 0; i + 1 < n; i += 2) {
-    vq_printf(err, "%06o ", static_cast<unsigned>(bytes[i] | bytes[i + 1] << 8));
+    vq_printf(err, "%06o ",
+              static_cast<unsigned>(bytes[i] | bytes[i + 1] << 8));
   }
   PutPrintable(vq, bytes, n);
   vq_puts(err, "\n");
@@ -64,7 +65,8 @@ void DumpText(Vq& vq, const uint8_t* p, int n) {
     write_line(vq, "TOO LONG TEXT:");
     n = kMaxTextDump;
   }
-  for (int i = 0; i < n; ++i) vq_printf(err, "%03o ", static_cast<unsigned>(p[i]));
+  for (int i = 0; i < n; ++i)
+    vq_printf(err, "%03o ", static_cast<unsigned>(p[i]));
   PutPrintable(vq, p, n);
   vq_puts(err, "\n");
 }

@@ -35,7 +35,8 @@ class ClearTest : public ProcessFixture {
  protected:
   int PoolSize() {
     int n = 0;
-    for (Node* node = vq().dict.pool; node != nullptr; node = node->parent()) ++n;
+    for (Node* node = vq().dict.pool; node != nullptr; node = node->parent())
+      ++n;
     return n;
   }
   // Blocks that stay allocated for the whole run: the buffer, the stack
@@ -48,7 +49,8 @@ class ClearTest : public ProcessFixture {
     set_up();
     base_blocks_ = vq().mem.live_blocks;
     base_node_blocks_ = vq().dict.node_blocks.size();
-    system_nodes_ = kNodesPerBlock * static_cast<int>(base_node_blocks_) - PoolSize();
+    system_nodes_ =
+        kNodesPerBlock * static_cast<int>(base_node_blocks_) - PoolSize();
   }
 
   long base_blocks_ = 0;
@@ -67,9 +69,9 @@ TEST_F(ClearTest, LeavesTheSystemDirectivesAndKeepsTheLookahead) {
   process(".MCCLR.\n");
   EXPECT_EQ(vq().dict.MAXCALLLTH, 20);
   EXPECT_EQ(vq().mem.live_blocks, RunBlocks()) << "definitions left behind";
-  EXPECT_EQ(PoolSize(), kNodesPerBlock * static_cast<int>(
-                                             vq().dict.node_blocks.size()) -
-                            system_nodes_);
+  EXPECT_EQ(PoolSize(),
+            kNodesPerBlock * static_cast<int>(vq().dict.node_blocks.size()) -
+                system_nodes_);
   EXPECT_EQ(vq().dict.active_skips, &vq().dict.end_record);
   EXPECT_EQ(vq().dict.end_record.link, nullptr);
   EXPECT_EQ(vq().dict.off_skips, nullptr);
@@ -102,8 +104,9 @@ TEST_F(ClearTest, AtTheEndLeavesNothing) {
 // freed by the next .MCCLR. that finds nothing open.
 TEST_F(ClearTest, DefinitionOfAnOpenCallOutlivesTheClear) {
   SetUpRun();
-  process(".MCDEF.F(#X).MCEQU.[#X].MCEQU.BEG=(.MCEQU.END=).MCEND."
-          "F(a.MCCLR.b)F(c)\n");
+  process(
+      ".MCDEF.F(#X).MCEQU.[#X].MCEQU.BEG=(.MCEQU.END=).MCEND."
+      "F(a.MCCLR.b)F(c)\n");
   EXPECT_EQ(out(), "[ab]F(c)\n");
   EXPECT_EQ(vq().retired.definitions.size(), 1u);
   process(".MCCLR.\n");

@@ -46,8 +46,7 @@ const FormCase kForms[] = {
      "0100000\t-32768\n"},
     {"text_empty", [](Vq& vq) { DumpText(vq, kHighBytes, 0); },
      "@/000000/EMPTY TEXT\n"},
-    {"text_high_bit_printable",
-     [](Vq& vq) { DumpText(vq, kHighBytes, 5); },
+    {"text_high_bit_printable", [](Vq& vq) { DumpText(vq, kHighBytes, 5); },
      "@/000005/101 301 001 176 177 AA.~.\n"},
     {"item_parameter_reference",
      [](Vq& vq) {
@@ -120,13 +119,15 @@ TEST_F(DumpTest, NoteAtZeroThresholds) {
   process(".MCNOTE.hi.MCEND.\n");
   EXPECT_EQ(out(), "***************NOTE***************\n");
   const std::string dump = masked(err());
-  EXPECT_EQ(dump.substr(0, dump.find("LINE # 1 FILE ")),
-            "NOTE <==<.MCNOTE.hi.MCEND.>==>IN CONTEXT <==<>==><==<.MCEND.\n>==>");
+  EXPECT_EQ(
+      dump.substr(0, dump.find("LINE # 1 FILE ")),
+      "NOTE <==<.MCNOTE.hi.MCEND.>==>IN CONTEXT <==<>==><==<.MCEND.\n>==>");
   const std::size_t start = dump.find("\nBUFFER:");
   ASSERT_NE(start, std::string::npos);
   EXPECT_EQ(dump.substr(start, dump.find(" NONACTIVE SKIPS:") - start),
             ReadFixture("note_head.txt"));
-  EXPECT_NE(dump.find("NLINE 01\t1\nEOTEXT FALSE\n MAXCALLLTH 010\t8\n"), std::string::npos);
+  EXPECT_NE(dump.find("NLINE 01\t1\nEOTEXT FALSE\n MAXCALLLTH 010\t8\n"),
+            std::string::npos);
 }
 
 TEST_F(DumpTest, LongArgumentFrameIsCut) {
@@ -144,14 +145,17 @@ TEST_F(DumpTest, LongArgumentFrameIsCut) {
 
 TEST_F(DumpTest, LongDefaultValueIsCut) {
   set_up();
-  process(".MCDEF.M(#X).MCEQU.#X.MCEQU.BEG=(.MCEQU.END=).MCEND."
-          ".MCSET.M(" + std::string(300, 'y') + ").MCEND.\n");
+  process(
+      ".MCDEF.M(#X).MCEQU.#X.MCEQU.BEG=(.MCEQU.END=).MCEND."
+      ".MCSET.M(" +
+      std::string(300, 'y') + ").MCEND.\n");
   DUMP(vq());
   std::string octal;
   for (int i = 0; i < 255; ++i) octal += "171 ";
-  EXPECT_NE(masked(err()).find("@/000002/043 130 #X\n@/000454/TOO LONG TEXT:\n" +
-                               octal + std::string(255, 'y') + "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      masked(err()).find("@/000002/043 130 #X\n@/000454/TOO LONG TEXT:\n" +
+                         octal + std::string(255, 'y') + "\n"),
+      std::string::npos);
 }
 
 // The nodes listed under FREE NODES: the text's definitions take two (a
@@ -172,8 +176,9 @@ TEST_F(DumpTest, FreeNodesAfterClear) {
     return listed;
   };
   EXPECT_EQ(free_nodes(), 19);
-  process(".MCDEF.AB.MCEQU.1.MCEND..MCDEF.AC.MCEQU.2.MCEND."
-          ".MCDEF.AD1.MCEQU.3.MCEND..MCDEF.AD2.MCEQU.4.MCEND.\n");
+  process(
+      ".MCDEF.AB.MCEQU.1.MCEND..MCDEF.AC.MCEQU.2.MCEND."
+      ".MCDEF.AD1.MCEQU.3.MCEND..MCDEF.AD2.MCEQU.4.MCEND.\n");
   EXPECT_EQ(free_nodes(), 17);
   process(".MCCLR.\n");
   EXPECT_EQ(free_nodes(), 19);
