@@ -1,0 +1,92 @@
+// Skip regions: literal and comment brackets, their replacement texts,
+// nesting, regions left open at the end, and the break directive inside one.
+
+#include <string>
+#include <vector>
+
+#include "macro/engine/engine_fixture.h"
+
+namespace vq {
+namespace {
+
+using testing::EngineRun;
+using testing::kSumDef;
+using testing::run_cases;
+
+// << >> as a literal skip and /* */ as a comment skip; the outermost << and
+// >> become [ and ].
+const std::string kLit =
+    ".MCLIT.BEG=<<.MCEQU.NEWBEG=[.MCEQU.END=>>.MCEQU.NEWEND=].MCEND.";
+const std::string kCom = ".MCCOM.BEG=/*.MCEQU.END=*/.MCEND.";
+
+TEST(SkipRegionTest, RegionsCopyOrDropTheirTextAndReplaceTheirBrackets) {
+  run_cases({
+      {"a literal region keeps calls as text",
+       kSumDef + ".MCLIT.BEG=<<.MCEQU.END=>>.MCEND.a<<SUM(1,2)>>b",
+       "aSUM(1,2)b"},
+      {"a comment region drops text and calls",
+       kSumDef + ".MCCOM.BEG=<<.MCEQU.END=>>.MCEND.a<<SUM(1,2)>>b", "ab"},
+      {"the outermost brackets are replaced", kLit + "a<<x>>b", "a[x]b"},
+      {"a nested region keeps its own brackets", kLit + "<<a<<b>>c>>",
+       "[a<<b>>c]"},
+      {"a closer replacement is scanned after the region",
+       ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.NEWEND=SUM(1,2).MCEND." + kSumDef +
+           "<<x>>",
+       "x(1+2)"},
+      {"an opener replacement goes out unscanned",
+       ".MCLIT.BEG=<<.MCEQU.NEWBEG=SUM(1,2).MCEQU.END=>>.MCEND." + kSumDef +
+           "<<x>>",
+       "SUM(1,2)x"},
+      {"a comment region inside a literal one drops nothing",
+       kLit + kCom + "a<<b/*c*/d>>e", "a[b/*c*/d]e"},
+      {"a literal region inside a comment is dropped with it",
+       kLit + kCom + "e/*f<<g>>h*/i", "ei"},
+      {"a region inside a call ends up in its argument",
+       kSumDef + kLit + "SUM(<<1,2>>,3)", "([1,2]+3)"},
+      {"an empty closer ends the region at once",
+       ".MCLIT.BEG=<<.MCEQU.NEWBEG=[.MCEQU.END=.MCEQU.NEWEND=].MCEND.a<<b",
+       "a[]b"},
+      {"a literal region open at the end keeps its text", kLit + "a<<b",
+       "a[b", "NOT ENDED AT EOF "},
+      {"a comment region open at the end drops its text", kCom + "a/*b", "a",
+       "NOT ENDED AT EOF "},
+      {"the break directive ends a region and is then removed",
+       kLit + "<<a.MCBRK.b>>", "[ab>>", "NOT ENDED "},
+  });
+}
+
+TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
+  // Inside a call with a long argument the gap left for a replacement is
+  // small; a replacement of 120 bytes no longer fits.
+  const std::string wide(120, 'N');
+  const std::string arg(900, 'a');
+  {
+    SCOPED_TRACE("opener");
+    EngineRun run(1024, true);
+    run.vq().front.context_threshold = 1;
+    const std::string out = run.feed(
+        ".MCLIT.BEG=<<.MCEQU.NEWBEG=" + wide + ".MCEQU.END=>>.MCEND." +
+        kSumDef + "SUM(" + arg + "<<x>>)");
+    // The region opens with its keyword left in place: found again, it
+    // opens a nested region, and the call's closer is text inside it.
+    EXPECT_EQ(out, "SUM(" + arg + "<<x>>)");
+    EXPECT_EQ(run.codes(), "BUF OVFL NOT ENDED AT EOF LIT ");
+    // The region's mode byte is pushed before it is set: the report sees 0
+    // there, so the open call's kind is MCALL.
+    const std::string first = "BUF OVFL <==<<<>==>MCALL <==<SUM>==>IN CONTEXT ";
+    EXPECT_EQ(run.err().substr(0, first.size()), first);
+  }
+  {
+    SCOPED_TRACE("closer");
+    EngineRun run(1024, true);
+    const std::string out = run.feed(
+        ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.NEWEND=" + wide + ".MCEND." +
+        kSumDef + "SUM(<<" + arg + ">>)");
+    // The region is closed; its closer stays as text of the argument.
+    EXPECT_EQ(out, "(" + arg + ">>+)");
+    EXPECT_EQ(run.err(), "BUF OVFL <==<SUM(" + arg + ">>>==>\n");
+  }
+}
+
+}  // namespace
+}  // namespace vq
