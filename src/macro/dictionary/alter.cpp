@@ -44,7 +44,8 @@ void retarget_frames(Vq& vq, const Definition* d) {
        p = frame_link(p)) {
     auto* f = reinterpret_cast<SecondaryFrame*>(p);
     if (f->owner != d) continue;
-    f->keyword = DefString(d, (f->flags & kCloserFlag) != 0 ? kCloser : kDelimiter);
+    f->keyword =
+        DefString(d, (f->flags & kCloserFlag) != 0 ? kCloser : kDelimiter);
   }
 }
 
@@ -78,7 +79,8 @@ void ALTER(Vq& vq) {
   uint8_t neu[kSystemStringMax];
   std::memcpy(neu, new_arg.text, new_n);
   uint8_t old[kSystemArea];
-  if (old_n > 0) std::memcpy(old, old_arg.text, old_n > kSystemArea ? kSystemArea : old_n);
+  if (old_n > 0)
+    std::memcpy(old, old_arg.text, old_n > kSystemArea ? kSystemArea : old_n);
   bool renamed = false;
   for (Definition& d : dict.sys) {
     uint8_t saved[kSystemArea];

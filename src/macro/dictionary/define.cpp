@@ -91,8 +91,8 @@ size_t compile_body(Bytes ext, const Bytes* names, int n, uint8_t* out) {
 
 // Cuts the call pattern into the macro's name and parameter names.  False
 // when the definition must stop (the failure has been reported).
-bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end, Bytes* name,
-                Bytes* names, int* n) {
+bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end,
+                Bytes* name, Bytes* names, int* n) {
   const int at = (beg.n > 0 && end.n > 0) ? find(call, beg) : -1;
   if (at < 0) {
     // No parameters: the whole pattern is the name.
@@ -105,7 +105,8 @@ bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end, Bytes* name
   }
   *name = Bytes{call.p, at};
   Bytes list{call.p + at + beg.n, call.n - at - beg.n};
-  if (list.n < end.n || std::memcmp(call.p + call.n - end.n, end.p, end.n) != 0) {
+  if (list.n < end.n ||
+      std::memcmp(call.p + call.n - end.n, end.p, end.n) != 0) {
     REPORT(vq, BAD_MCALL);
     return false;
   }
@@ -128,10 +129,11 @@ bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end, Bytes* name
   return true;
 }
 
-// Builds the macro in one block and enters it.  False when nothing could be
-// allocated (DEF OVFL reported).
+// Builds the macro in one block and enters it; nothing is defined when the
+// block cannot be had (DEF OVFL) or ENTER fails (TREE OVFL).
 void build_macro(Vq& vq, uint8_t flags, Bytes name, Bytes beg, Bytes dlm,
-                 Bytes end, Bytes ext, const Bytes* names, int n, int longest_len) {
+                 Bytes end, Bytes ext, const Bytes* names, int n,
+                 int longest_len) {
   // Without a name the opener itself is the keyword.
   const Bytes keyword = name.n > 0 ? name : beg;
   const Bytes opener = name.n > 0 ? beg : Bytes();

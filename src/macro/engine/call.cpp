@@ -48,8 +48,8 @@ int push_arguments(Vq& vq, const Definition* d, uint8_t*& p) {
 // parameters: by parameter keyword when the text begins with one, else by
 // position.  Inside .MCSET. each bound parameter also gets the text as its
 // new default value.
-void bind_arguments(Vq& vq, Definition* d, ArgEntry* table, uint8_t* table_frame,
-                    int texts, bool set_mode) {
+void bind_arguments(Vq& vq, Definition* d, ArgEntry* table,
+                    uint8_t* table_frame, int texts, bool set_mode) {
   const int nparams = d->nparams;
   int positional = 0;
   uint8_t* t = frame_link(table_frame);
@@ -180,7 +180,8 @@ void ENDCALL(Vq& vq) {
   if (f.sec != nullptr) {
     d = f.sec->owner;
     purge_mark = current_mode_frame(vq);
-    const uint8_t* below = purge_mark == nullptr ? nullptr : frame_link(purge_mark);
+    const uint8_t* below =
+        purge_mark == nullptr ? nullptr : frame_link(purge_mark);
     outer = below == nullptr ? 0 : *below;
   } else {
     d = f.def;
@@ -231,7 +232,8 @@ void ENDCALL(Vq& vq) {
 
 bool PUSHARG(Vq& vq, const uint8_t* a, const uint8_t* b) {
   const int n = b > a ? static_cast<int>(b - a) : 0;
-  uint8_t* frame = PUSH(vq, kActualArguments, static_cast<unsigned>(n) + kArgTextHeader);
+  uint8_t* frame =
+      PUSH(vq, kActualArguments, static_cast<unsigned>(n) + kArgTextHeader);
   if (frame == nullptr) return false;
   const uint16_t len = static_cast<uint16_t>(n);
   std::memcpy(frame, &len, sizeof len);

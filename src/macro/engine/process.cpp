@@ -285,8 +285,7 @@ void DISPATCH(Vq& vq) {
 
 bool PUSHSEC(Vq& vq, SecondaryFrame* chain, uint8_t bits, Definition* owner,
              const uint8_t* k) {
-  uint8_t* payload =
-      PUSH(vq, kActiveSecondaryKeywords, sizeof(SecondaryFrame));
+  uint8_t* payload = PUSH(vq, kActiveSecondaryKeywords, sizeof(SecondaryFrame));
   if (payload == nullptr) return false;
   auto* f = new (payload) SecondaryFrame();
   f->link = chain;

@@ -66,7 +66,8 @@ void BEGSKIP(Vq& vq) {
   } else {
     pass_nested(vq, keyword[0], m);
   }
-  uint8_t region = static_cast<uint8_t>((m & (kModeCall | kModeComment)) | kModeSkip);
+  uint8_t region =
+      static_cast<uint8_t>((m & (kModeCall | kModeComment)) | kModeSkip);
   if ((m & (kModeSkip | kModeComment)) == 0 && (s->flags & kLiteralFlag) == 0) {
     region |= kModeComment;
     b.COMMPTR = b.SCANPTR;
@@ -77,7 +78,8 @@ void BEGSKIP(Vq& vq) {
   const int threshold = (s->nparams & 0x0F) * 16;
   SkipRecord* r = vq.dict.active_skips;
   while (r != nullptr && !reaches(r->count, threshold)) r = r->link;
-  if (!PUSHSEC(vq, r, kSecondaryFlag | kCloserFlag, s, DefString(s, kSkipEnd))) {
+  if (!PUSHSEC(vq, r, kSecondaryFlag | kCloserFlag, s,
+               DefString(s, kSkipEnd))) {
     POP(vq, kScanningModes);
   }
 }

@@ -1,10 +1,11 @@
 // The definition directives: macros compiled from their call pattern and
 // body, skips with their priorities, and the renaming of system strings.
 
+#include "macro/dictionary/define.h"
+
 #include <string>
 #include <vector>
 
-#include "macro/dictionary/define.h"
 #include "macro/dictionary/dictionary.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/tree.h"
@@ -25,7 +26,8 @@ std::string text_of(const uint8_t* counted) {
 // bytes in quotes, each parameter reference as @ and the parameter number.
 std::string show(const Definition* d) {
   std::string s;
-  for (int i = 0; i < 4; ++i) s += (i > 0 ? "|" : "") + text_of(DefString(d, i));
+  for (int i = 0; i < 4; ++i)
+    s += (i > 0 ? "|" : "") + text_of(DefString(d, i));
   if ((d->flags & kNoRescanFlag) != 0) s += " unscanned";
   s += " [";
   for (int i = 0; i < d->nparams; ++i) {
@@ -55,9 +57,9 @@ const Definition* find(Vq& vq, const std::string& key) {
 
 struct DefineCase {
   const char* what;
-  std::string input;     // definition, then text that uses it
-  std::string keyword;   // the keyword to look up
-  std::string shown;     // its definition as show() gives it; "": none
+  std::string input;    // definition, then text that uses it
+  std::string keyword;  // the keyword to look up
+  std::string shown;    // its definition as show() gives it; "": none
   std::string output;
   std::string codes = "";
 };
@@ -100,7 +102,8 @@ TEST(DefineTest, SplitsTheCallPatternAndCompilesTheBody) {
        "f|(||) [] 1'z'", "z", "NAMELESS ARG "},
       {"a keyword of 127 bytes", ".MCDEF." + std::string(127, 'k') + ".MCEND.",
        std::string(127, 'k'), std::string(127, 'k') + "||| []", ""},
-      {"no keyword at all", ".MCDEF..MCEQU.x.MCEND.", "", "", "", "EMPTY NAME "},
+      {"no keyword at all", ".MCDEF..MCEQU.x.MCEND.", "", "", "",
+       "EMPTY NAME "},
       {"a pattern that does not end with the closer",
        ".MCDEF.f(a.MCEQU.x.MCEQU.BEG=(.MCEQU.END=).MCEND.f(a", "f", "", "f(a",
        "BAD MCALL "},
@@ -110,12 +113,14 @@ TEST(DefineTest, SplitsTheCallPatternAndCompilesTheBody) {
       {"a keyword of 128 bytes", ".MCDEF." + std::string(128, 'k') + ".MCEND.",
        std::string(128, 'k'), "", "", "LONG NAME "},
       {"a parameter name too long for its length byte",
-       ".MCDEF.f(" + std::string(256, 'p') + ").MCEQU.x.MCEQU.BEG=(.MCEQU.END=)"
-       ".MCEND.",
+       ".MCDEF.f(" + std::string(256, 'p') +
+           ").MCEQU.x.MCEQU.BEG=(.MCEQU.END=)"
+           ".MCEND.",
        "f", "", "", "LONG NAME "},
       {"a closer of 128 bytes",
-       ".MCDEF.f(a" + std::string(128, ')') + ".MCEQU.x.MCEQU.BEG=(.MCEQU.END=" +
-           std::string(128, ')') + ".MCEND.",
+       ".MCDEF.f(a" + std::string(128, ')') +
+           ".MCEQU.x.MCEQU.BEG=(.MCEQU.END=" + std::string(128, ')') +
+           ".MCEND.",
        "f", "", "", "LONG NAME "},
   };
   for (const DefineCase& c : cases) {
@@ -123,7 +128,8 @@ TEST(DefineTest, SplitsTheCallPatternAndCompilesTheBody) {
     EngineRun run(1024, true);
     EXPECT_EQ(run.feed(c.input), c.output);
     EXPECT_EQ(run.codes(), c.codes);
-    const Definition* d = c.keyword.empty() ? nullptr : find(run.vq(), c.keyword);
+    const Definition* d =
+        c.keyword.empty() ? nullptr : find(run.vq(), c.keyword);
     EXPECT_EQ(d == nullptr ? "" : show(d), c.shown);
   }
 }
@@ -135,15 +141,17 @@ TEST(DefineTest, AtMost127ParametersTheLastTakingTheRest) {
     std::string last;
     std::string codes;
   };
-  for (const Case& c : std::vector<Case>{{126, 126, "p125", ""},
-                                         {127, 127, "p126", "MANY ARGS "},
-                                         {128, 127, "p126,p127", "MANY ARGS "}}) {
+  for (const Case& c :
+       std::vector<Case>{{126, 126, "p125", ""},
+                         {127, 127, "p126", "MANY ARGS "},
+                         {128, 127, "p126,p127", "MANY ARGS "}}) {
     SCOPED_TRACE(c.names);
     std::string list;
-    for (int i = 0; i < c.names; ++i) list += (i > 0 ? "," : "") + ("p" + std::to_string(i));
+    for (int i = 0; i < c.names; ++i)
+      list += (i > 0 ? "," : "") + ("p" + std::to_string(i));
     EngineRun run(4000, true);
-    run.feed(".MCDEF.m(" + list + ").MCEQU.Z.MCEQU.BEG=(.MCEQU.DLM=,.MCEQU.END=)" +
-             ".MCEND.");
+    run.feed(".MCDEF.m(" + list +
+             ").MCEQU.Z.MCEQU.BEG=(.MCEQU.DLM=,.MCEQU.END=)" + ".MCEND.");
     EXPECT_EQ(run.codes(), c.codes);
     const Definition* d = find(run.vq(), "m");
     ASSERT_NE(d, nullptr);
@@ -155,8 +163,9 @@ TEST(DefineTest, AtMost127ParametersTheLastTakingTheRest) {
 TEST(DefineTest, RaisesTheLookaheadToTheLongestString) {
   EngineRun run(1024, true);
   EXPECT_EQ(run.vq().dict.MAXCALLLTH, 8);
-  run.feed(".MCDEF.f(a" + std::string(40, ')') + ".MCEQU.x.MCEQU.BEG=(.MCEQU.END=" +
-           std::string(40, ')') + ".MCEND.");
+  run.feed(".MCDEF.f(a" + std::string(40, ')') +
+           ".MCEQU.x.MCEQU.BEG=(.MCEQU.END=" + std::string(40, ')') +
+           ".MCEND.");
   EXPECT_EQ(run.vq().dict.MAXCALLLTH, 40);
   run.feed(".MCDEF.short.MCEND.");
   EXPECT_EQ(run.vq().dict.MAXCALLLTH, 40);
@@ -174,10 +183,10 @@ TEST(DefineTest, NoMemoryForTheDefinitionDefinesNothing) {
 
 TEST(DefineTest, ReadsPrioritiesAsOneOrTwoHexadecimalDigits) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"7", 0x07},   {"12", 0x12}, {"123", 0x12}, {"f", 0x0F},  {"F", 0x0F},
-      {"aB", 0xAB},  {"FF", 0xFF}, {"", 0},       {"x", 0},     {"1x", 0x01},
-      {" 7", 0x07},  {"  7", 0x07}, {" 12", 0x12}, {"\t9", 0x09}, {"-1", 0},
-      {"0x12", 0},   {" ", 0},     {"777", 0x77}};
+      {"7", 0x07},  {"12", 0x12},  {"123", 0x12}, {"f", 0x0F},   {"F", 0x0F},
+      {"aB", 0xAB}, {"FF", 0xFF},  {"", 0},       {"x", 0},      {"1x", 0x01},
+      {" 7", 0x07}, {"  7", 0x07}, {" 12", 0x12}, {"\t9", 0x09}, {"-1", 0},
+      {"0x12", 0},  {" ", 0},      {"777", 0x77}};
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE("\"" + text + "\"");
     ArgEntry prio;
@@ -189,8 +198,9 @@ TEST(DefineTest, ReadsPrioritiesAsOneOrTwoHexadecimalDigits) {
 
 TEST(DefineTest, SkipDefinitionsAndTheirRecords) {
   EngineRun run(1024, true);
-  run.feed(".MCLIT.BEG=<<.MCEQU.NEWBEG=[.MCEQU.END=>>.MCEQU.NEWEND=].MCEQU.PRIO=12"
-           ".MCEND..MCCOM.BEG=/*.MCEQU.END=*/.MCEQU.PRIO=3.MCEND.");
+  run.feed(
+      ".MCLIT.BEG=<<.MCEQU.NEWBEG=[.MCEQU.END=>>.MCEQU.NEWEND=].MCEQU.PRIO=12"
+      ".MCEND..MCCOM.BEG=/*.MCEQU.END=*/.MCEQU.PRIO=3.MCEND.");
   EXPECT_EQ(run.codes(), "");
   const Definition* lit = find(run.vq(), "<<");
   const Definition* com = find(run.vq(), "/*");
@@ -200,12 +210,14 @@ TEST(DefineTest, SkipDefinitionsAndTheirRecords) {
   EXPECT_EQ(com->flags, kSkipFlag);
   EXPECT_EQ(lit->nparams, 0x12);
   EXPECT_EQ(lit->params, nullptr);
-  EXPECT_EQ(text_of(DefString(lit, kSkipNewBeg)) + text_of(DefString(lit, kSkipEnd)) +
+  EXPECT_EQ(text_of(DefString(lit, kSkipNewBeg)) +
+                text_of(DefString(lit, kSkipEnd)) +
                 text_of(DefString(lit, kSkipNewEnd)),
             "[>>]");
   // The active skip list in ascending priority, the end record last.
   std::string list;
-  for (const SkipRecord* r = run.vq().dict.active_skips; r != nullptr; r = r->link) {
+  for (const SkipRecord* r = run.vq().dict.active_skips; r != nullptr;
+       r = r->link) {
     list += text_of(r->keyword) + ":" + std::to_string(r->count) + ":" +
             std::to_string(r->flags) + " ";
   }
@@ -222,7 +234,8 @@ TEST(DefineTest, SkipDefinitionsAndTheirRecords) {
 std::string system_strings(const Vq& vq) {
   std::string s;
   for (const Definition& d : vq.dict.sys) {
-    for (int i = 0; i < 4; ++i) s += (i > 0 ? "|" : "") + text_of(DefString(&d, i));
+    for (int i = 0; i < 4; ++i)
+      s += (i > 0 ? "|" : "") + text_of(DefString(&d, i));
     s += "\n";
   }
   return s;
@@ -288,7 +301,8 @@ TEST(AlterTest, NewStringsOfEightBytesAndEmptyOldStrings) {
       ".MCDEF.|%|.MCEQU.|.MCEND.\n"
       ".MCDEFS.|%|.MCEQU.|.MCEND.\n"
       ".MCBRK.|%|%|%\n";
-  EXPECT_EQ(system_strings(run.vq()).substr(0, first_three.size()), first_three);
+  EXPECT_EQ(system_strings(run.vq()).substr(0, first_three.size()),
+            first_three);
 }
 
 TEST(AlterTest, CallsOpenWhileRenamingFindTheirStringsAgain) {

@@ -19,7 +19,7 @@ const std::string kPDef =
 
 TEST(CallTest, BindsArgumentsByKeywordOrPosition) {
   run_cases({
-      {"the worked example of a call", 
+      {"the worked example of a call",
        ".MCDEF.HI(X).MCEQU.Hello X.MCEQU.BEG=(.MCEQU.END=).MCEND."
        "HI(world) HI(Xavier)",
        "Hello world Hello avier"},
@@ -50,8 +50,8 @@ TEST(CallTest, BindsArgumentsByKeywordOrPosition) {
       {"a directive keeps surplus delimiters in its last argument",
        ".MCALT..MCEND..MCEQU.;;.MCEQU.x.MCEND.", "", "LONG KEY "},
       {"a directive call leaves no text", "a.MCNOTE.b.MCEND.c", "ac", "NOTE "},
-      {"a renaming call open at the end of the input", "a.MCALT.",
-       "a.MCALT.", "NOT ENDED AT EOF "},
+      {"a renaming call open at the end of the input", "a.MCALT.", "a.MCALT.",
+       "NOT ENDED AT EOF "},
   });
 }
 
@@ -119,8 +119,8 @@ TEST(CallTest, TextPutBackForEverIsStopped) {
     std::string output;
   };
   for (const Case& c : std::vector<Case>{
-           {"a macro that gives text and itself",
-            ".MCDEF.P.MCEQU.{}P.MCEND.P!", "{}{}{}{}{}{}{}{}{}{}!"},
+           {"a macro that gives text and itself", ".MCDEF.P.MCEQU.{}P.MCEND.P!",
+            "{}{}{}{}{}{}{}{}{}{}!"},
            {"a region whose closer is replaced by its opener",
             ".MCLIT.BEG=x.MCEQU.END=.MCEQU.NEWEND=x.MCEND.x!", "!"}}) {
     SCOPED_TRACE(c.what);

@@ -119,7 +119,8 @@ inline void run_cases(const std::vector<TextCase>& cases, int size = 1024) {
     EngineRun run(size, true);
     EXPECT_EQ(run.feed(c.input), c.output);
     EXPECT_EQ(run.codes(), c.codes);
-    EXPECT_EQ(run.vq().mem.top, run.vq().mem.base) << "stack left above its base";
+    EXPECT_EQ(run.vq().mem.top, run.vq().mem.base)
+        << "stack left above its base";
   }
 }
 

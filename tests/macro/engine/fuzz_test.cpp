@@ -25,11 +25,11 @@ const std::vector<std::string> kTokens = {
     ".MCLIT.BEG=<9.MCEQU.END=>9.MCEQU.PRIO=90.MCEND.",
     // Directives, parameter words, keywords and delimiters on their own.
     ".MCDEF.", ".MCDEFS.", ".MCLIT.", ".MCCOM.", ".MCEQU.", ".MCEND.",
-    ".MCSET.", ".MCALT.", ".MCNOTE.", ".MCBRK.", ".MCOFF.", ".MCON.",
-    ".MCUND.", ".MCMARK.", ".MCCHK.", ".MCCLR.", "CALL=", "EXT=", "BEG=",
-    "DLM=", "END=", "NEWBEG=", "NEWEND=", "PRIO=", "OLD=", "NEW=", "SUM",
-    "SUM(", "P<", "Q", "(", ")", ",", "<", ">", "<<", ">>", "/*", "*/", "<9",
-    ">9", "#A", "#B", "#x",
+    ".MCSET.", ".MCALT.", ".MCNOTE.", ".MCBRK.", ".MCOFF.", ".MCON.", ".MCUND.",
+    ".MCMARK.", ".MCCHK.", ".MCCLR.", "CALL=", "EXT=", "BEG=", "DLM=", "END=",
+    "NEWBEG=", "NEWEND=", "PRIO=", "OLD=", "NEW=", "SUM", "SUM(", "P<", "Q",
+    "(", ")", ",", "<", ">", "<<", ">>", "/*", "*/", "<9", ">9", "#A", "#B",
+    "#x",
     // Plain text.
     "x", "yz", " ", "\n", ".", "=", "\xE9", std::string(150, 'w')};
 
@@ -43,7 +43,8 @@ std::string random_text(std::mt19937& rng, int tokens) {
 TEST(FuzzTest, RandomTextsLeaveTheEngineInOrder) {
   for (int size : {1, 9, 64, 300, 1024, 5000}) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
-      SCOPED_TRACE("size " + std::to_string(size) + " seed " + std::to_string(seed));
+      SCOPED_TRACE("size " + std::to_string(size) + " seed " +
+                   std::to_string(seed));
       std::mt19937 rng(seed * 7919u + static_cast<unsigned>(size));
       EngineRun run(size, true);
       // A macro of random text may name itself; it is stopped early.
@@ -56,7 +57,8 @@ TEST(FuzzTest, RandomTextsLeaveTheEngineInOrder) {
       }
       // Two texts in a row, as two command lines: definitions carry over.
       for (int part = 0; part < 2; ++part) {
-        const std::string text = random_text(rng, 40 + static_cast<int>(rng() % 200));
+        const std::string text =
+            random_text(rng, 40 + static_cast<int>(rng() % 200));
         run.process(text);
         const TextBuffer& b = run.vq().buf;
         ASSERT_EQ(run.vq().mem.top, run.vq().mem.base);

@@ -35,8 +35,8 @@ TEST(ScanTest, FindsTheLongestKeywordAtTheFirstPositionWhereOneStarts) {
        ".MCDEF.HIGH.MCEQU.[high].MCEND.xHIG", "xHIG"},
       {"bytes of 128 and more are keyword bytes like any other",
        ".MCDEF.\xE9t\xE9.MCEQU.summer.MCEND.\xE9t\xE9 \xE9t", "summer \xE9t"},
-      {"no word boundaries; case counts",
-       ".MCDEF.ab.MCEQU.X.MCEND.aabbAB", "aXbAB"},
+      {"no word boundaries; case counts", ".MCDEF.ab.MCEQU.X.MCEND.aabbAB",
+       "aXbAB"},
       {"an expansion is scanned again from its first byte",
        ".MCDEF.a.MCEQU.bc.MCEND..MCDEF.bcd.MCEQU.!.MCEND.ad", "!"},
   });
@@ -46,7 +46,7 @@ TEST(ScanTest, FindsTheLongestKeywordAtTheFirstPositionWhereOneStarts) {
 // them longer than any buffer below.
 std::string plain_text() {
   const char* words[] = {"alpha", ".MC", ".MCDE", "MCEND.", ".MCEQU",
-                         "beta.", "..", "(x,y)", "\t", "\xFF\x80"};
+                         "beta.", "..",  "(x,y)", "\t",     "\xFF\x80"};
   std::string text;
   unsigned seed = 12345;
   for (int line = 0; line < 600; ++line) {
@@ -108,9 +108,10 @@ TEST(ScanTest, LongCallQuotesNoKeywordAndTheTextStays) {
   EngineRun run(600);
   run.vq().front.dump_threshold = 99;
   const std::string out = run.feed(kSumDef + "SUM(" + body + "SUM(1,2)");
-  EXPECT_EQ(out, "***************LONG CALL***************"
-                 "***************NOT ENDED***************SUM(" +
-                     body + "(1+2)");
+  EXPECT_EQ(out,
+            "***************LONG CALL***************"
+            "***************NOT ENDED***************SUM(" +
+                body + "(1+2)");
   // The scan found nothing: no keyword range, and the call's own frame is
   // the top FOUND KEYWORDS frame, which the context leaves out.  The
   // scanner keeps VIEWPTR at OUTPTR, so the first context range is empty.
@@ -119,7 +120,8 @@ TEST(ScanTest, LongCallQuotesNoKeywordAndTheTextStays) {
   EXPECT_EQ(err.substr(0, 10 + context.size()), "LONG CALL " + context);
   const std::size_t second = err.find("\nNOT ENDED ");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(err.substr(second + 1, 10 + context.size()), "NOT ENDED " + context);
+  EXPECT_EQ(err.substr(second + 1, 10 + context.size()),
+            "NOT ENDED " + context);
   EXPECT_EQ(run.vq().front.exit_value, 17);
 }
 

@@ -46,8 +46,8 @@ TEST(SkipRegionTest, RegionsCopyOrDropTheirTextAndReplaceTheirBrackets) {
       {"an empty closer ends the region at once",
        ".MCLIT.BEG=<<.MCEQU.NEWBEG=[.MCEQU.END=.MCEQU.NEWEND=].MCEND.a<<b",
        "a[]b"},
-      {"a literal region open at the end keeps its text", kLit + "a<<b",
-       "a[b", "NOT ENDED AT EOF "},
+      {"a literal region open at the end keeps its text", kLit + "a<<b", "a[b",
+       "NOT ENDED AT EOF "},
       {"a comment region open at the end drops its text", kCom + "a/*b", "a",
        "NOT ENDED AT EOF "},
       {"the break directive ends a region and is then removed",
@@ -64,9 +64,9 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
     SCOPED_TRACE("opener");
     EngineRun run(1024, true);
     run.vq().front.context_threshold = 1;
-    const std::string out = run.feed(
-        ".MCLIT.BEG=<<.MCEQU.NEWBEG=" + wide + ".MCEQU.END=>>.MCEND." +
-        kSumDef + "SUM(" + arg + "<<x>>)");
+    const std::string out =
+        run.feed(".MCLIT.BEG=<<.MCEQU.NEWBEG=" + wide + ".MCEQU.END=>>.MCEND." +
+                 kSumDef + "SUM(" + arg + "<<x>>)");
     // The region opens with its keyword left in place: found again, it
     // opens a nested region, and the call's closer is text inside it.
     EXPECT_EQ(out, "SUM(" + arg + "<<x>>)");
@@ -79,9 +79,9 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
   {
     SCOPED_TRACE("closer");
     EngineRun run(1024, true);
-    const std::string out = run.feed(
-        ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.NEWEND=" + wide + ".MCEND." +
-        kSumDef + "SUM(<<" + arg + ">>)");
+    const std::string out =
+        run.feed(".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.NEWEND=" + wide + ".MCEND." +
+                 kSumDef + "SUM(<<" + arg + ">>)");
     // The region is closed; its closer stays as text of the argument.
     EXPECT_EQ(out, "(" + arg + ">>+)");
     EXPECT_EQ(run.err(), "BUF OVFL <==<SUM(" + arg + ">>>==>\n");
