@@ -56,7 +56,10 @@ bool advance_escape_state(Output& out, std::uint16_t c, std::uint16_t es) {
 
 void emit_char(Converter& cv, std::uint16_t c) {
   Output& out = cv.out;
-  if (advance_escape_state(out, c, cv.tables.es_character)) {
+  // Outside a control word only a backslash changes the state: most bytes
+  // leave it at 0 without a look at the table.
+  if ((out.escape_state != 0 || c == '\\') &&
+      advance_escape_state(out, c, cv.tables.es_character)) {
     emit_char(cv, ' ');
   }
   out.string_just_ended = 0;
