@@ -17,11 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '>' || c == '/') c = '_';
   }
   auto vq = std::make_unique<vq::Vq>();
-  // Standard input is a real file: a '<' word reopens it with freopen, which
-  // a stream in memory does not survive.
+  // Standard input is the process's own, reopened on a real file: a '<'
+  // word reopens it with freopen, as the program does, and a failed
+  // reopening leaves it closed until the next input reopens it here.
   const std::string name = fuzz::scratch_file("commands", lines.data(), lines.size());
-  std::FILE* in = std::fopen(name.c_str(), "r");
-  if (in == nullptr) return 0;
+  if (std::freopen(name.c_str(), "r", stdin) == nullptr) return 0;
+  std::FILE* in = stdin;
   std::FILE* out = fuzz::null_output();
   std::FILE* err = fuzz::null_output();
   vq->front.std_in = vq::VqFile{in, false, false};
@@ -32,9 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* argv[3];
   for (int i = 0; i < 3; ++i) argv[i] = args[i].data();
   vq::run(*vq, 3, argv);
-  // A '<' word may have reopened standard input on another file (the same
-  // stream), or closed it for good when the reopening failed.
-  if (vq->front.std_in.fp != nullptr) std::fclose(vq->front.std_in.fp);
   std::fclose(out);
   std::fclose(err);
   return 0;
