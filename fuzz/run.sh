@@ -10,6 +10,9 @@
 # fuzz/findings/TARGET/ and make the script fail.  FUZZ_SEED, when set,
 # fixes the seed of the mutations.  The whole log is kept in
 # build-fuzz/logs/TARGET.log; the number of executions is printed.
+# FUZZ_RUNS, when set, stops after that many inputs and starts from the seeds
+# alone (an empty corpus), so that a run with FUZZ_SEED and FUZZ_RUNS repeats
+# the same inputs on every machine: CI runs it so.
 set -euo pipefail
 target=${1:?target}
 seconds=${2:?seconds}
@@ -24,6 +27,12 @@ cmake --build "$build" -j "$(nproc)" --target "$target" >/dev/null
 
 seeds="$build/seeds/$target"
 corpus="$top/fuzz/corpus/$target"
+runs_option=()
+if [ -n "${FUZZ_RUNS:-}" ]; then
+  runs_option=(-runs="$FUZZ_RUNS")
+  corpus="$build/fresh-corpus/$target"
+  rm -rf "$corpus"
+fi
 findings="$top/fuzz/findings/$target"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$corpus" "$findings"
@@ -43,7 +52,7 @@ status=0
 # One input may take up to 30 s: a text that puts a million expansions back
 # in front of VQ's scanner before it is stopped takes seconds under the
 # sanitizers on a busy machine, and is no hang.
-"$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -report_slow_units=30 \
+"$build/fuzz/$target" -max_total_time="$seconds" "${runs_option[@]}" -timeout=30 -report_slow_units=30 \
   -rss_limit_mb=2048 \
   -artifact_prefix="$findings/" -print_final_stats=1 "${seed_option[@]}" \
   "${parallel[@]}" "$corpus" "$seeds" < /dev/null > "$log" 2>&1 || status=$?

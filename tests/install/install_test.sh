@@ -57,6 +57,10 @@ check "VQ reports the unended call with exit value 13" test $? -eq 13
 check "VQ reads the installed VQ.MSG" grep -q "AT END OF INPUT" err
 check "VQ copies the text" grep -q "^X" out
 
+# Started through PATH, by its bare name, it finds VQ.MSG beside itself too.
+PATH="$prefix/bin:$PATH" VQ open.vq > out 2> err
+check "VQ found through PATH reads the installed VQ.MSG" grep -q "AT END OF INPUT" err
+
 "$prefix/bin/VQ" "$prefix/share/quorvel/examples/report.vq" > report.tex 2> err
 check "VQ expands the installed example" test $? -eq 0
 check "the example's rows are expanded" grep -q "Notebook & 2 & 3.50 EUR" report.tex

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <string>
 
 #include "macro/front/memory.h"
@@ -10,12 +12,20 @@ namespace vq {
 namespace {
 
 // The message file next to the program: the program's path up to and
-// including its last directory separator, then the message file name.
+// including its last directory separator, then the message file name.  A
+// program started through PATH is given by its bare name; its directory is
+// then that of the running executable, as a path would have given it.
 std::string beside_program(const std::string& program,
                            const std::string& name) {
-  std::string::size_type slash = program.find_last_of("/\\");
+  std::string path = program;
+  if (path.find_last_of("/\\") == std::string::npos) {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) path.assign(exe, static_cast<size_t>(n));
+  }
+  std::string::size_type slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return name;
-  return program.substr(0, slash + 1) + name;
+  return path.substr(0, slash + 1) + name;
 }
 
 }  // namespace
