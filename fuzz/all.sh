@@ -11,8 +11,9 @@ set -uo pipefail
 seconds=${1:?seconds}
 top=$(cd "$(dirname "$0")/.." && pwd)
 export FUZZ_SEED=${FUZZ_SEED:-1}
-targets="directives_fuzz conversion_fuzz conversion2_fuzz vq_text_fuzz
-vq0_text_fuzz vq_messages_fuzz vq_commands_fuzz"
+# FUZZ_TARGETS, when set, names the targets to run.
+targets=${FUZZ_TARGETS:-"directives_fuzz conversion_fuzz conversion2_fuzz vq_text_fuzz
+vq0_text_fuzz vq_messages_fuzz vq_commands_fuzz"}
 failed=""
 for target in $targets; do
   echo "== fuzz $target ($seconds s, seed $FUZZ_SEED)"
