@@ -128,11 +128,12 @@ bool may_rescan(Vq& vq) {
     sc.pending_tail = b.TEXTEND - b.SCANPTR;
     sc.rescans = 0;
   }
-  if (++sc.rescans > sc.max_rescans) {
+  if (++sc.rescans > sc.max_rescans || sc.rescan_budget == 0) {
     REPORT(vq, BUF_OVFL);
     sc.rescans = 0;
     return false;
   }
+  if (sc.rescan_budget > 0) --sc.rescan_budget;
   return true;
 }
 

@@ -78,6 +78,12 @@ struct Scanner {
   /// Texts that may be put back without a byte of input text passed in
   /// between; the next one is refused (BUF OVFL).  Tests lower it.
   long max_rescans = kMaxRescans;
+  /// Texts the whole run may still put back, or -1 for no bound (the
+  /// program's own setting).  A harness that runs many arbitrary texts sets
+  /// it, so that a macro program that expands without end while it writes
+  /// output at every step (which the program runs until stopped) ends after a
+  /// bounded amount of work; once spent, each put-back is refused (BUF OVFL).
+  long rescan_budget = -1;
 };
 
 }  // namespace vq

@@ -1,6 +1,8 @@
 // Macro calls: arguments bound by position and by parameter keyword,
 // defaults, SET mode, rescanning, and calls whose stack pushes fail.
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,38 @@ TEST(CallTest, TextPutBackForEverIsStopped) {
                        ".MCDEF.c.MCEQU.!.MCEND.a a a"),
               "! ! !");
     EXPECT_EQ(run.codes(), "");
+  }
+}
+
+TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
+  {
+    SCOPED_TRACE("spent across input text, each further put-back is refused");
+    EngineRun run(1024, true);
+    run.vq().scan.rescan_budget = 2;
+    EXPECT_EQ(run.feed(".MCDEF.P.MCEQU.<.MCEND.P P P P"), "< <  ");
+    EXPECT_EQ(run.codes(), "BUF OVFL BUF OVFL ");
+  }
+  {
+    SCOPED_TRACE("no bound by default");
+    EngineRun run(1024, true);
+    EXPECT_EQ(run.feed(".MCDEF.P.MCEQU.<.MCEND." + std::string(3000, 'P')),
+              std::string(3000, '<'));
+    EXPECT_EQ(run.codes(), "");
+  }
+  // Texts found by fuzzing: a closer renamed so that the region reopens
+  // itself, writing output at every step, runs until stopped; a budget ends
+  // them.
+  for (const char* name : {"renamed-closer-1", "renamed-closer-2"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EngineRun run(1024, true);
+    run.vq().scan.rescan_budget = 2000;
+    run.feed(text.substr(3));
+    EXPECT_NE(run.codes().find("BUF OVFL"), std::string::npos);
+    EXPECT_EQ(run.vq().mem.top, run.vq().mem.base);
   }
 }
 
