@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '>' || c == '/') c = '_';
   }
   auto vq = std::make_unique<vq::Vq>();
+  // Lines whose macros expand for ever while writing output would run until
+  // stopped; bound the whole run's put-backs.
+  vq->scan.rescan_budget = 200;
   // Standard input is the process's own, reopened on a real file: a '<'
   // word reopens it with freopen, as the program does, and a failed
   // reopening leaves it closed until the next input reopens it here.

@@ -160,14 +160,15 @@ TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
   // Texts found by fuzzing: a closer renamed so that the region reopens
   // itself, writing output at every step, runs until stopped; a budget ends
   // them.
-  for (const char* name : {"renamed-closer-1", "renamed-closer-2"}) {
+  for (const char* name : {"renamed-closer-1", "renamed-closer-2",
+                           "renamed-closer-3", "renamed-closer-4"}) {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
                      std::ios::binary);
     ASSERT_TRUE(in);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EngineRun run(1024, true);
-    run.vq().scan.rescan_budget = 2000;
+    run.vq().scan.rescan_budget = 200;
     run.feed(text.substr(3));
     EXPECT_NE(run.codes().find("BUF OVFL"), std::string::npos);
     EXPECT_EQ(run.vq().mem.top, run.vq().mem.base);
