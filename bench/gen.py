@@ -9,6 +9,12 @@ same command always writes the same bytes.
   gen.py chi OUT SIZE DOC...       a ChiWriter document: the header of the
                                    first DOC, then the bodies of all DOCs
                                    repeated until SIZE bytes
+  gen.py chimix OUT SIZE SEED DOC...
+                                   a ChiWriter document for differential
+                                   checks: the header of the first DOC, then
+                                   line groups of all DOCs picked at random,
+                                   some of their lines shuffled and some of
+                                   their characters changed
 SIZE takes a suffix k, M (powers of 1024 are not used: M is 10**6).
 """
 import random
@@ -134,6 +140,81 @@ def chi(out, size, docs):
             i += 1
 
 
+# Characters that steer composition: blanks, escapes, font codes, operators,
+# brackets, periods, commas, digits, letters and bytes above 127.
+MIX_CHARS = " \\1234567890!\"#$%&'()*+,-./:;<=>?@[]^_{|}~AZaxyzGF\xb5\xe9\x15\t"
+
+
+def body_lines(doc):
+    with open(doc, encoding="latin-1", newline="") as f:
+        lines = f.read().replace("\r\n", "\n").split("\n")
+    return lines
+
+
+def chimix(out, size, seed, docs):
+    rng = random.Random(int(seed))
+    all_lines = [body_lines(d) for d in docs]
+    # The header as chi() finds it: up to the first body line outside a
+    # section.
+    head, in_section = [], False
+    for l in all_lines[0]:
+        if not in_section and l.startswith("\\") and len(l) > 1 and \
+                not l.startswith(("\\1cw", "\\U", "\\p")) and l[1] not in "FHNS":
+            break
+        if in_section:
+            in_section = not l.startswith("\\=")
+        elif l.startswith("\\") and len(l) > 1 and l[1] in "FHNS":
+            in_section = True
+        head.append(l)
+    # Line groups: "\+" lines, a main line, "\-" lines.
+    groups = []
+    for lines in all_lines:
+        group = []
+        for l in lines:
+            if l.startswith("\\-") or (l.startswith("\\+") and group and group[-1].startswith("\\+")):
+                group.append(l)
+                continue
+            if group and not (group[-1].startswith("\\+")):
+                groups.append(group)
+                group = []
+            group.append(l)
+        if group:
+            groups.append(group)
+    groups = [g for g in groups if not g[0].startswith("\\=")] or [["x"]]
+
+    def mutate(line):
+        chars = list(line)
+        for _ in range(rng.randint(1, 4)):
+            pos = rng.randint(0, len(chars))
+            op = rng.random()
+            if op < 0.5:
+                chars.insert(pos, rng.choice(MIX_CHARS))
+            elif chars and pos < len(chars):
+                if op < 0.8:
+                    chars[pos] = rng.choice(MIX_CHARS)
+                else:
+                    del chars[pos]
+        return "".join(chars)
+
+    limit = size_of(size)
+    with open(out, "w", encoding="latin-1", newline="\n") as f:
+        text = "\n".join(head) + "\n"
+        f.write(text)
+        written = len(text)
+        while written < limit:
+            group = list(rng.choice(groups))
+            roll = rng.random()
+            if roll < 0.15:
+                rng.shuffle(group)
+            if roll < 0.35:
+                group = [mutate(l) if rng.random() < 0.5 else l for l in group]
+            if rng.random() < 0.02:
+                group.append("\\=" if rng.random() < 0.1 else "\\+")
+            text = "\n".join(group) + "\n"
+            f.write(text)
+            written += len(text)
+
+
 def main(argv):
     kind = argv[1]
     if kind == "plain":
@@ -144,6 +225,8 @@ def main(argv):
         skips(argv[2], argv[3])
     elif kind == "chi":
         chi(argv[2], argv[3], argv[4:])
+    elif kind == "chimix":
+        chimix(argv[2], argv[3], argv[4], argv[5:])
     else:
         sys.exit(__doc__)
 

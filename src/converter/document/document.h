@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "converter/textfile.h"
 #include "converter/writer/lines.h"
 
 namespace quorvel {
@@ -32,6 +33,8 @@ struct Document {
   /// The current document line, zero-terminated, with its newline when it had
   /// one.  Unsigned so that bytes 128..255 are ordinary characters.
   unsigned char doc_line[kDocLineSize] = {};
+  /// Reads the document in big blocks; reset when a conversion starts.
+  TextReader reader;
   /// Set once a read finds no further line; never cleared during a run.
   std::uint16_t doc_eof = 0;
   /// Font pattern of each ChiWriter font code, from the '\U' lines.

@@ -41,10 +41,13 @@ struct RowWriter {
     ++column;
   }
   // A character cell: counts for the row's result and for block keys.
+  // Once the group has a possible key letter, no further cell is tested.
   void character(unsigned char ch, unsigned font) {
     put(ch, font);
     result = 0;
-    if (can_be_block_key(cv.tables, font, ch)) cv.doc.has_block_keys = 1;
+    if (!cv.doc.has_block_keys && can_be_block_key(cv.tables, font, ch)) {
+      cv.doc.has_block_keys = 1;
+    }
   }
   // A filler: a blank on the main row, empty elsewhere.
   void filler() { put(main_row ? ' ' : 0, 0); }

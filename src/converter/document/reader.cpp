@@ -122,14 +122,11 @@ void read_doc_line(Converter& cv) {
     d.doc_eof = 1;
     return;
   }
-  // Read into a scratch buffer first: at the end the line stays as it was.
-  unsigned char line[kDocLineSize];
-  if (read_text_line(cv.input, reinterpret_cast<char*>(line), kDocLineSize) ==
-      0) {
+  // At the end of the document the line stays as it was.
+  if (read_text_line(d.reader, cv.input, reinterpret_cast<char*>(d.doc_line),
+                     kDocLineSize) == 0) {
     d.doc_eof = 1;
-    return;
   }
-  std::memcpy(d.doc_line, line, kDocLineSize);
 }
 
 void skip_section(Converter& cv) {
@@ -165,6 +162,7 @@ void convert_document(Converter& cv) {
   const Tables& t = cv.tables;
   cv.out.output_failed = 0;
   d.doc_eof = 0;
+  reset(d.reader);
   std::memset(d.doc_font_map, 0, sizeof d.doc_font_map);
 
   read_doc_line(cv);

@@ -65,6 +65,7 @@ struct Walk {
     space_before(i);
   }
 
+  int plain_run(int i);
   void script_flush(int i, Script &s, int direction);
   void state_rules(int i, unsigned ch, unsigned f);
   int period_rule(int i) const;
@@ -122,6 +123,44 @@ void Walk::script_flush(int i, Script &s, int direction) {
     s.multi = cv.comp.cut_multi && stack_flag;
     s.base = cv.comp.cut_row;
   }
+}
+
+/// Passes over the columns from `i` on that lie inside a word already
+/// examined by word analysis and need none of the per-column rules: a
+/// character with a font and without class bits b, a, c (or M with bracket
+/// groups), and nothing in the other rows of the region.  For such a column
+/// the rules would only clear previous a and previous c, let an unopened
+/// script region start one column later, and find no accent.  Returns the
+/// last column passed over (`i` - 1 when none).
+int Walk::plain_run(int i) {
+  if (blank_seen || previous_a) return i - 1;
+  const int stop = std::min<int>(end, cv.comp.word_end_column);
+  const unsigned rule_bits =
+      kClassB | kClassA | kClassC | (cv.tables.mu.given ? kClassBigM : 0);
+  int c = i;
+  for (; c <= stop; ++c) {
+    const unsigned ch = cell_char(cv, base, c);
+    const unsigned f = cell_font(cv, base, c);
+    if (is_blank_char(ch) || f == 0 || (class_bits(cv, f, ch) & rule_bits)) {
+      break;
+    }
+    if (!single_row) {
+      bool others = false;
+      for (int r = top; r <= bottom && !others; ++r) {
+        others = r != base && !cell_blank(cv, r, c);
+      }
+      if (others) break;
+    }
+  }
+  if (c == i) return i - 1;
+  if (!kEarlierLevel && kind == 11 && state == 1) state = 6;
+  previous_c = false;
+  previous_a = false;
+  if (!single_row) {
+    if (bottom != base && below.start >= i && below.start < c) below.start = c;
+    if (top != base && above.start >= i && above.start < c) above.start = c;
+  }
+  return c - 1;
 }
 
 /// Looks for the beginning of script region `s` in column `i`: its base row
@@ -313,6 +352,13 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
   const bool bracket_groups = cv.tables.mu.given;
 
   for (int i = start; i <= end + 1; ++i) {
+    if (i <= cv.comp.word_end_column) {
+      const int passed = w.plain_run(i);
+      if (passed >= i) {
+        i = passed;
+        continue;
+      }
+    }
     const unsigned ch = cell_char(cv, base, i);
     const unsigned f = cell_font(cv, base, i);
     unsigned cls = class_bits(cv, f, ch);

@@ -146,35 +146,65 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
   const Tables& t = cv.tables;
   bool on_begun = false;
   const int last = to_column < kGridStride - 1 ? to_column : kGridStride - 1;
-  for (int c = after_column + 1; c <= last; ++c) {
-    if (c < 0) continue;
-    const unsigned ch = char_at(cv, row, c);
-    const unsigned font = font_at(cv, row, c);
+  // Characters written as themselves are gathered and written together; any
+  // other output first writes what is gathered, so the order stays.
+  char plain[kGridStride];
+  std::size_t plain_count = 0;
+  const auto write_plain = [&] {
+    emit_chars(cv, plain, plain_count);
+    plain_count = 0;
+  };
+  // The effective font and the translation tables of the last cell's font
+  // serve the next cell of the same font.
+  unsigned seen_font = ~0u;
+  unsigned eff = 0;
+  const TranslationTable* own = nullptr;
+  const FontPattern* fallback = pattern(cv, 0);
+  const TranslationTable* common =
+      fallback && fallback->translations ? fallback->translations.get()
+                                         : nullptr;
+  const bool in_row = row >= 0 && row < kGridRows;
+  for (int c = after_column + 1 < 0 ? 0 : after_column + 1; c <= last; ++c) {
+    const unsigned ch = in_row ? cv.doc.char_grid[row][c] : 0;
+    const unsigned font = in_row ? cv.doc.font_grid[row][c] : 0;
     if (font != 0) {
       if (c != fs.last_written_column + 1) {
+        write_plain();
         write_spaces(cv, row, fs.last_written_column, c);
         fs.last_written_column = static_cast<std::int16_t>(c - 1);
       }
       if (fs.name_pending && t.on_active && !on_begun) {
+        write_plain();
         switch_if_not_current(cv, math_font(cv), in_script);
         emit_string(cv, pool_string(t, t.on_begin));
         on_begun = true;
       }
-      const unsigned eff = effective_font(cv, row, font, state);
+      if (font != seen_font) {
+        seen_font = font;
+        eff = effective_font(cv, row, font, state);
+        const FontPattern* p = pattern(cv, eff);
+        own = p && p->translations ? p->translations.get() : nullptr;
+      }
       if (eff != 0 && eff != fs.current_font) {
+        write_plain();
         switch_font(cv, fs.current_font, eff, in_script);
       }
-      if (const char* text = translate_char(cv, eff, ch)) {
-        emit_string(cv, text);
+      std::uint16_t text = own ? (*own)[ch] : 0;
+      if (text == 0 && common) text = (*common)[ch];
+      if (text != 0) {
+        write_plain();
+        emit_string(cv, pool_string(t, text));
       } else {
-        emit_char(cv, static_cast<std::uint16_t>(ch));
+        plain[plain_count++] = static_cast<char>(ch);
       }
       fs.last_written_column = static_cast<std::int16_t>(c);
     } else if (ch == '\t') {
+      write_plain();
       emit_char(cv, '\t');
       fs.last_written_column = static_cast<std::int16_t>(c);
     }
   }
+  write_plain();
   if (fs.name_pending && t.on_active) {
     fs.name_pending = 0;
     switch_if_not_current(cv, math_font(cv), in_script);

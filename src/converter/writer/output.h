@@ -3,6 +3,7 @@
 // which inserts a space between a control word that ended a string and a
 // letter that follows it, and notices a failing write.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvel {
@@ -25,6 +26,10 @@ bool is_ascii_letter(std::uint16_t c);
 /// Writes one byte to the output file (with a space first when a letter
 /// follows a string ending in a control word).  Reports "Disk full." once.
 void emit_char(Converter& cv, std::uint16_t c);
+
+/// Writes `n` bytes exactly as `n` calls of emit_char would, in one write.
+/// For runs of characters that the writer hands over one by one.
+void emit_chars(Converter& cv, const char* bytes, std::size_t n);
 
 /// Writes a zero-terminated string byte by byte, then marks that a string
 /// ended (also for an empty string).
