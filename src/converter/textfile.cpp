@@ -77,9 +77,9 @@ int read_text_line(TextReader& r, std::FILE* file, char* buffer, int size) {
     std::size_t take = r.end - r.pos;
     if (take > limit - n) take = limit - n;
     const void* nl = std::memchr(p, '\n', take);
-    std::size_t run = nl ? static_cast<std::size_t>(
-                               static_cast<const unsigned char*>(nl) - p)
-                         : take;
+    std::size_t run =
+        nl ? static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p)
+           : take;
     const void* cr = std::memchr(p, '\r', run);
     if (cr != nullptr) {
       run = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - p);

@@ -36,7 +36,6 @@ void reset(TextReader& reader);
 
 /// read_text_line over `file` through `reader`: the same lines, the same
 /// results.
-int read_text_line(TextReader& reader, std::FILE* file, char* buffer,
-                   int size);
+int read_text_line(TextReader& reader, std::FILE* file, char* buffer, int size);
 
 }  // namespace quorvel

@@ -27,6 +27,12 @@ bool can_be_block_key(const Tables& t, unsigned font, unsigned ch) {
   return (*index)[ch] != kNoNode || (*index)[0] != kNoNode;
 }
 
+// True when cells of `font` can be key letters of block patterns at all.
+bool has_block_patterns(const Tables& t, unsigned font) {
+  return font < static_cast<unsigned>(kFontPatterns) &&
+         t.font_patterns[font].block_index != nullptr;
+}
+
 // The line's cells go to one row; `column` is the next column to fill.
 struct RowWriter {
   Converter& cv;
@@ -80,6 +86,26 @@ int read_grid_row(Converter& cv, int row, int main_row) {
   RowWriter w{cv, row, main_row != 0};
   const unsigned char* p = d.doc_line;
   while (*p != '\0' && w.column < limit) {
+    // The common case first: a run of characters of one font and blanks.
+    // A font without block patterns cannot give a key letter, so its run
+    // needs no test per character.
+    if (d.has_block_keys || !has_block_patterns(t, d.current_doc_font)) {
+      const std::uint8_t font = static_cast<std::uint8_t>(d.current_doc_font);
+      std::uint8_t* chars = d.char_grid[row];
+      std::uint8_t* fonts = d.font_grid[row];
+      int column = w.column;
+      for (unsigned char c = *p; column < limit && c != '\\' && c >= ' ';
+           c = *++p) {
+        chars[column] = c;
+        if (c != ' ') {
+          fonts[column] = font;
+          w.result = 0;
+        }
+        ++column;
+      }
+      w.column = column;
+      if (*p == '\0' || w.column >= limit) break;
+    }
     const unsigned char c = *p++;
     if (c != '\\') {
       if (c == ' ') {

@@ -49,10 +49,9 @@ struct Walk {
   /// after a boundary flush: two for each space, one for the gap.
   void space_before(int i) {
     if (i - saved == 1) return;
-    for (int c = saved + 1; c <= i - 1; ++c) {
-      if (cell_char(cv, base, c) == ' ') emit_char(cv, ' ');
-    }
-    emit_char(cv, ' ');
+    std::size_t n = 1;
+    for (int c = saved + 1; c <= i - 1; ++c) n += cell_char(cv, base, c) == ' ';
+    emit_spaces(cv, n);
     saved = flushed = i - 1;
     cv.fonts.last_written_column = static_cast<std::int16_t>(i - 1);
   }

@@ -60,10 +60,9 @@ unsigned math_font(const Converter& cv) {
 // Writes one space for each column strictly between `from` and `to` whose
 // character is a space, then one more.
 void write_spaces(Converter& cv, int row, int from, int to) {
-  for (int k = from + 1; k < to; ++k) {
-    if (char_at(cv, row, k) == ' ') emit_char(cv, ' ');
-  }
-  emit_char(cv, ' ');
+  std::size_t n = 1;
+  for (int k = from + 1; k < to; ++k) n += char_at(cv, row, k) == ' ';
+  emit_spaces(cv, n);
 }
 
 // States in which a run is written as text.
@@ -160,9 +159,9 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
   unsigned eff = 0;
   const TranslationTable* own = nullptr;
   const FontPattern* fallback = pattern(cv, 0);
-  const TranslationTable* common =
-      fallback && fallback->translations ? fallback->translations.get()
-                                         : nullptr;
+  const TranslationTable* common = fallback && fallback->translations
+                                       ? fallback->translations.get()
+                                       : nullptr;
   const bool in_row = row >= 0 && row < kGridRows;
   for (int c = after_column + 1 < 0 ? 0 : after_column + 1; c <= last; ++c) {
     const unsigned ch = in_row ? cv.doc.char_grid[row][c] : 0;

@@ -53,37 +53,15 @@ bool advance_escape_state(Output& out, std::uint16_t c, std::uint16_t es) {
   return false;
 }
 
-// Runs up to this length are written byte by byte.
-constexpr std::size_t kShortWrite = 32;
-
-// Writes the bytes to the output file unless a write already failed.  The
-// bytes go into the file's own buffer (putc_unlocked and fwrite_unlocked only
-// copy into it and call the system when it is full), so a failing write shows
-// at the same byte as when every byte is handed over one by one: the one that
-// finds the buffer full.
-void write_bytes(Converter& cv, const char* bytes, std::size_t n) {
-  Output& out = cv.out;
-  if (out.output_failed || cv.output == nullptr) return;
-  bool ok = true;
-  if (n <= kShortWrite) {
-    // A short run costs less byte by byte than through fwrite.
-    for (std::size_t k = 0; k < n && ok; ++k) {
-      ok = putc_unlocked(static_cast<unsigned char>(bytes[k]), cv.output) != EOF;
-    }
-  } else {
-    ok = fwrite_unlocked(bytes, 1, n, cv.output) == n;
-  }
-  if (!ok) {
-    out.output_failed = 1;
-    std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Disk full.");
-  }
+// Reports the first failing write; nothing is written after it.
+void write_failed(Converter& cv) {
+  cv.out.output_failed = 1;
+  std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Disk full.");
 }
 
-// Moves the control-word state over bytes that follow the first byte of a
-// string: none of them can get a space first, since the flag of a finished
-// string is cleared by the byte before.  Outside a control word only a
-// backslash changes the state, so the walk starts at the last backslash when
-// there is one.
+// Moves the control-word state over bytes none of which can get a space
+// first.  Outside a control word only a backslash changes the state, so the
+// walk starts at the last backslash when there is one.
 void advance_over(Output& out, const unsigned char* p, std::size_t n,
                   std::uint16_t es) {
   if (n == 0) return;
@@ -99,6 +77,28 @@ void advance_over(Output& out, const unsigned char* p, std::size_t n,
   }
 }
 
+// Puts the bytes into the output file's buffer as putc_unlocked would one by
+// one: copied whole when the buffer has room for all of them (putc would not
+// have called the system either), else byte by byte, so that a failing write
+// shows at the byte that found the buffer full.
+void put_bytes(Converter& cv, const unsigned char* p, std::size_t n) {
+  std::FILE* file = cv.output;
+#if defined(__GLIBC__)
+  if (static_cast<std::size_t>(file->_IO_write_end - file->_IO_write_ptr) >=
+      n) {
+    std::memcpy(file->_IO_write_ptr, p, n);
+    file->_IO_write_ptr += n;
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) {
+    if (putc_unlocked(p[k], file) == EOF) {
+      write_failed(cv);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void emit_char(Converter& cv, std::uint16_t c) {
@@ -110,18 +110,38 @@ void emit_char(Converter& cv, std::uint16_t c) {
     emit_char(cv, ' ');
   }
   out.string_just_ended = 0;
-  const char byte = static_cast<char>(c);
-  write_bytes(cv, &byte, 1);
+  if (out.output_failed || cv.output == nullptr) return;
+  // The byte goes into the file's own buffer; stdio writes the buffer out
+  // when it is full, and a failure shows at the byte that found it full.
+  if (putc_unlocked(static_cast<unsigned char>(c), cv.output) == EOF) {
+    write_failed(cv);
+  }
 }
 
 void emit_chars(Converter& cv, const char* bytes, std::size_t n) {
   if (n == 0) return;
-  // Only the first byte can follow the end of a string: the ones after it
-  // never get a space first.
-  emit_char(cv, static_cast<unsigned char>(*bytes));
-  advance_over(cv.out, reinterpret_cast<const unsigned char*>(bytes + 1),
-               n - 1, cv.tables.es_character);
-  if (n > 1) write_bytes(cv, bytes + 1, n - 1);
+  Output& out = cv.out;
+  std::size_t k = 0;
+  if (out.escape_state != 0 || *bytes == '\\') {
+    // The first byte may need a space first (a letter after a string that
+    // ended in a control word); the bytes after it never do.
+    emit_char(cv, static_cast<unsigned char>(*bytes));
+    k = 1;
+  } else {
+    out.string_just_ended = 0;
+  }
+  const auto* rest = reinterpret_cast<const unsigned char*>(bytes + k);
+  advance_over(out, rest, n - k, cv.tables.es_character);
+  if (!out.output_failed && cv.output != nullptr) {
+    put_bytes(cv, rest, n - k);
+  }
+}
+
+void emit_spaces(Converter& cv, std::size_t n) {
+  static constexpr char kSpaces[] = "                                ";
+  constexpr std::size_t kChunk = sizeof kSpaces - 1;
+  for (; n > kChunk; n -= kChunk) emit_chars(cv, kSpaces, kChunk);
+  emit_chars(cv, kSpaces, n);
 }
 
 void emit_string(Converter& cv, const char* s) {

@@ -31,6 +31,9 @@ void emit_char(Converter& cv, std::uint16_t c);
 /// For runs of characters that the writer hands over one by one.
 void emit_chars(Converter& cv, const char* bytes, std::size_t n);
 
+/// Writes `n` spaces as `n` calls of emit_char with a space would.
+void emit_spaces(Converter& cv, std::size_t n);
+
 /// Writes a zero-terminated string byte by byte, then marks that a string
 /// ended (also for an empty string).
 void emit_string(Converter& cv, const char* s);

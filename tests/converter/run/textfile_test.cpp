@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,44 @@ TEST(TextFileTest, NulBytesAreCounted) {
   EXPECT_EQ(std::string(buf, 4), std::string("a\0b\n", 4));
   EXPECT_EQ(read_text_line(f, buf, sizeof buf), 0);
   std::fclose(f);
+}
+
+// The block reader hands out the lines that read_text_line reads from the
+// file itself, also where a CR LF pair, a line or the size limit meets the
+// end of a block.
+TEST(TextFileTest, BlockReaderReadsTheSameLines) {
+  const std::size_t block = kTextBlockSize;
+  std::vector<std::string> files = {
+      "",
+      "one\r\ntwo\rthree\r\r\nlast",
+      std::string("a\0b\r\n\0\n", 8),
+      std::string(block - 1, 'x') + "\r\nnext\n",
+      std::string(block - 1, 'x') + "\r",
+      std::string(block, 'x') + "\nnext\r\n",
+      std::string(block - 2, 'x') + "\n\r\nz",
+      std::string(3 * block + 17, 'y'),
+  };
+  for (std::string line(797, 'w'); files.size() < 12; line += 'w') {
+    files.push_back(line + "\r\n" + line + "\n\r\n" + line + "\r");
+  }
+  for (const std::string& bytes : files) {
+    for (int size : {2, 5, 800}) {
+      std::FILE* direct = file_with(bytes);
+      std::FILE* blocked = file_with(bytes);
+      auto reader = std::make_unique<TextReader>();
+      std::vector<char> a(size, '#'), b(size, '#');
+      for (;;) {
+        const int n = read_text_line(direct, a.data(), size);
+        const int m = read_text_line(*reader, blocked, b.data(), size);
+        ASSERT_EQ(m, n) << bytes.size() << " bytes, lines of " << size;
+        ASSERT_EQ(std::string(b.begin(), b.end()),
+                  std::string(a.begin(), a.end()));
+        if (n == 0) break;
+      }
+      std::fclose(direct);
+      std::fclose(blocked);
+    }
+  }
 }
 
 }  // namespace

@@ -167,5 +167,97 @@ TEST(OutputTest, NothingIsWrittenAfterAFailure) {
   std::fclose(cv->output);
 }
 
+// Runs handed over together (emit_chars, emit_spaces) leave the same bytes
+// and the same state as the bytes handed over one by one, whatever state the
+// stream is in when the run starts.
+TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
+  const std::string before[] = {"",
+                                "\\a",
+                                "\\\x02"
+                                "ab",
+                                "\\\x02"
+                                "a|\x02",
+                                "\\\x02"
+                                "a|\x02"
+                                "b|",
+                                "x"};
+  const std::string runs[] = {"b",
+                              "bc",
+                              " x",
+                              "\\",
+                              "a\\b",
+                              "|\x02"
+                              "c|d",
+                              "12\\ab{",
+                              "\xE1"
+                              "z"};
+  for (const std::string& b : before) {
+    for (bool after_string : {false, true}) {
+      for (const std::string& r : runs) {
+        std::string written[2];
+        std::uint16_t state[2];
+        for (int way = 0; way < 2; ++way) {
+          auto cv = std::make_unique<Converter>();
+          cv->output = std::tmpfile();
+          if (after_string) {
+            emit_string(*cv, b.c_str());
+          } else {
+            for (unsigned char c : b) emit_char(*cv, c);
+          }
+          if (way == 0) {
+            for (unsigned char c : r) emit_char(*cv, c);
+          } else {
+            emit_chars(*cv, r.data(), r.size());
+          }
+          EXPECT_EQ(cv->out.string_just_ended, 0);
+          state[way] = cv->out.escape_state;
+          written[way] = contents(cv->output);
+          std::fclose(cv->output);
+        }
+        EXPECT_EQ(written[1], written[0]) << b << " then " << r;
+        EXPECT_EQ(state[1], state[0]) << b << " then " << r;
+      }
+    }
+  }
+  auto cv = std::make_unique<Converter>();
+  cv->output = std::tmpfile();
+  emit_string(*cv, "\\a");
+  emit_spaces(*cv, 70);
+  emit_char(*cv, 'b');
+  EXPECT_EQ(contents(cv->output), "\\a" + std::string(70, ' ') + "b");
+  std::fclose(cv->output);
+}
+
+// A failing file is noticed by the run that first finds the file's buffer
+// full, as it would be by the single byte that does: the bytes before the
+// failure count, none after it, and the message comes once.
+TEST(OutputTest, RunsFailAtTheSameByteAsSingleBytes) {
+  for (std::size_t run : {1, 7, 33, 4096, 5000}) {
+    long failed_after[2];
+    for (int way = 0; way < 2; ++way) {
+      std::FILE* full = std::fopen("/dev/full", "w");
+      if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+      auto cv = std::make_unique<Converter>();
+      cv->output = full;
+      cv->messages = std::tmpfile();
+      const std::string text(run, 'q');
+      long written = 0;
+      while (!cv->out.output_failed && written < 100000) {
+        if (way == 0) {
+          for (unsigned char c : text) emit_char(*cv, c);
+        } else {
+          emit_chars(*cv, text.data(), text.size());
+        }
+        written += static_cast<long>(run);
+      }
+      failed_after[way] = written;
+      EXPECT_EQ(contents(cv->messages), "*** ERROR *** Disk full.\n");
+      std::fclose(cv->messages);
+      std::fclose(full);
+    }
+    EXPECT_EQ(failed_after[1], failed_after[0]) << "runs of " << run;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel
