@@ -14,10 +14,24 @@ unsigned Address(const void* p) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xFFFFu);
 }
 
-void PutPrintable(Vq& vq, const uint8_t* p, int n) {
-  std::string text(static_cast<std::size_t>(n), '.');
-  for (int i = 0; i < n; ++i) text[i] = Printable(p[i]);
-  vq_write(vq.front.error_file, text.data(), text.size());
+// Appends the bytes as their printable characters.
+void AppendPrintable(std::string& line, const uint8_t* p, int n) {
+  for (int i = 0; i < n; ++i) line += Printable(p[i]);
+}
+
+// Appends value in octal, padded with zeros to width digits, and a space.
+// The dump writes thousands of these; formatting them by hand keeps a dump
+// at every report affordable.
+void AppendOctal(std::string& line, unsigned value, int width) {
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + (value & 7u));
+    value >>= 3;
+  } while (value != 0);
+  while (k < width) digits[k++] = '0';
+  while (k > 0) line += digits[--k];
+  line += ' ';
 }
 
 }  // namespace
@@ -45,12 +59,14 @@ void DumpArea(Vq& vq, const void* p, int n) {
   }
   const auto* bytes = static_cast<const uint8_t*>(p);
   vq_printf(err, "%06o/ ", Address(p));
+  std::string line;
+  line.reserve(static_cast<std::size_t>(n) * 4 + 2);
   for (int i = 0; i + 1 < n; i += 2) {
-    vq_printf(err, "%06o ",
-              static_cast<unsigned>(bytes[i] | bytes[i + 1] << 8));
+    AppendOctal(line, static_cast<unsigned>(bytes[i] | bytes[i + 1] << 8), 6);
   }
-  PutPrintable(vq, bytes, n);
-  vq_puts(err, "\n");
+  AppendPrintable(line, bytes, n);
+  line += '\n';
+  vq_write(err, line.data(), line.size());
 }
 
 void DumpText(Vq& vq, const uint8_t* p, int n) {
@@ -65,10 +81,12 @@ void DumpText(Vq& vq, const uint8_t* p, int n) {
     write_line(vq, "TOO LONG TEXT:");
     n = kMaxTextDump;
   }
-  for (int i = 0; i < n; ++i)
-    vq_printf(err, "%03o ", static_cast<unsigned>(p[i]));
-  PutPrintable(vq, p, n);
-  vq_puts(err, "\n");
+  std::string line;
+  line.reserve(static_cast<std::size_t>(n) * 5 + 1);
+  for (int i = 0; i < n; ++i) AppendOctal(line, p[i], 3);
+  AppendPrintable(line, p, n);
+  line += '\n';
+  vq_write(err, line.data(), line.size());
 }
 
 void DumpItem(Vq& vq, const uint8_t* p) {
