@@ -91,18 +91,21 @@ int read_grid_row(Converter& cv, int row, int main_row) {
     // needs no test per character.
     if (d.has_block_keys || !has_block_patterns(t, d.current_doc_font)) {
       const std::uint8_t font = static_cast<std::uint8_t>(d.current_doc_font);
-      std::uint8_t* chars = d.char_grid[row];
-      std::uint8_t* fonts = d.font_grid[row];
-      int column = w.column;
-      for (unsigned char c = *p; column < limit && c != '\\' && c >= ' ';
-           c = *++p) {
-        chars[column] = c;
-        if (c != ' ') {
-          fonts[column] = font;
-          w.result = 0;
-        }
-        ++column;
+      const int room = limit - w.column;
+      std::uint8_t* chars = d.char_grid[row] + w.column;
+      std::uint8_t* fonts = d.font_grid[row] + w.column;
+      bool any = false;
+      int k = 0;
+      for (; k < room; ++k) {
+        const unsigned char c = p[k];
+        if (c < ' ' || c == '\\') break;
+        chars[k] = c;
+        fonts[k] = c == ' ' ? 0 : font;
+        any |= c != ' ';
       }
+      p += k;
+      const int column = w.column + k;
+      if (any) w.result = 0;
       w.column = column;
       if (*p == '\0' || w.column >= limit) break;
     }

@@ -8,7 +8,9 @@ namespace quorvel {
 namespace {
 
 bool in_grid(int row, int col) {
-  return row >= 0 && row < kGridRows && col >= 0 && col < kGridStride;
+  // One unsigned comparison each also rejects negative numbers.
+  return static_cast<unsigned>(row) < static_cast<unsigned>(kGridRows) &&
+         static_cast<unsigned>(col) < static_cast<unsigned>(kGridStride);
 }
 
 const FontPattern *pattern(const Converter &cv, unsigned font) {

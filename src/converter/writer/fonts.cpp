@@ -26,7 +26,9 @@ unsigned flags_of(const Converter& cv, unsigned font) {
 // Cells outside the grid read as empty, so that callers' column arithmetic
 // can never reach past a row.
 bool in_grid(int row, int column) {
-  return row >= 0 && row < kGridRows && column >= 0 && column < kGridStride;
+  // One unsigned comparison each also rejects negative numbers.
+  return static_cast<unsigned>(row) < static_cast<unsigned>(kGridRows) &&
+         static_cast<unsigned>(column) < static_cast<unsigned>(kGridStride);
 }
 unsigned char_at(const Converter& cv, int row, int column) {
   return in_grid(row, column) ? cv.doc.char_grid[row][column] : 0;
@@ -188,13 +190,21 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
         write_plain();
         switch_font(cv, fs.current_font, eff, in_script);
       }
-      std::uint16_t text = own ? (*own)[ch] : 0;
-      if (text == 0 && common) text = (*common)[ch];
-      if (text != 0) {
-        write_plain();
-        emit_string(cv, pool_string(t, text));
-      } else {
-        plain[plain_count++] = static_cast<char>(ch);
+      // This cell, and then the cells right after it in the same font: for
+      // them the spacing, the ON wrapping and the font are settled already.
+      const std::uint8_t* chars = cv.doc.char_grid[row];
+      const std::uint8_t* fonts = cv.doc.font_grid[row];
+      for (unsigned next = ch;;) {
+        std::uint16_t text = own ? (*own)[next] : 0;
+        if (text == 0 && common) text = (*common)[next];
+        if (text != 0) {
+          write_plain();
+          emit_string(cv, pool_string(t, text));
+        } else {
+          plain[plain_count++] = static_cast<char>(next);
+        }
+        if (c == last || fonts[c + 1] != font) break;
+        next = chars[++c];
       }
       fs.last_written_column = static_cast<std::int16_t>(c);
     } else if (ch == '\t') {

@@ -59,13 +59,24 @@ void write_failed(Converter& cv) {
   std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Disk full.");
 }
 
+// Runs up to this length are searched and copied by a loop of our own.
+constexpr std::size_t kShortRun = 16;
+
 // Moves the control-word state over bytes none of which can get a space
 // first.  Outside a control word only a backslash changes the state, so the
 // walk starts at the last backslash when there is one.
 void advance_over(Output& out, const unsigned char* p, std::size_t n,
                   std::uint16_t es) {
   if (n == 0) return;
-  const void* last = memrchr(p, '\\', n);
+  const void* last = nullptr;
+  if (n > kShortRun) {
+    last = memrchr(p, '\\', n);
+  } else {
+    // Most runs are a few bytes long: a loop costs less than a call.
+    for (std::size_t k = n; k > 0 && last == nullptr; --k) {
+      if (p[k - 1] == '\\') last = p + k - 1;
+    }
+  }
   if (last != nullptr) {
     const auto* from = static_cast<const unsigned char*>(last);
     out.escape_state = 1;
@@ -86,7 +97,12 @@ void put_bytes(Converter& cv, const unsigned char* p, std::size_t n) {
 #if defined(__GLIBC__)
   if (static_cast<std::size_t>(file->_IO_write_end - file->_IO_write_ptr) >=
       n) {
-    std::memcpy(file->_IO_write_ptr, p, n);
+    if (n > kShortRun) {
+      std::memcpy(file->_IO_write_ptr, p, n);
+    } else {
+      char* to = file->_IO_write_ptr;
+      for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<char>(p[k]);
+    }
     file->_IO_write_ptr += n;
     return;
   }
