@@ -138,12 +138,18 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
   }
   Joining join{font, joins_words(cv, font)};
 
-  const WordGroup *name = name_group(cv, font, ch);
-  if (!name && is_upper(ch) && has_name_list(cv, font)) {
-    name = name_group(cv, font, to_lower(ch));
-    lowered = true;
-  }
-  const WordGroup *shortw = short_word_group(cv, ch);
+  // The list entries of the letter matter only for words of one or two
+  // letters: they are looked up when one of those steps needs them.
+  const WordGroup *name = nullptr;
+  const WordGroup *shortw = nullptr;
+  const auto look_up_names = [&] {
+    name = name_group(cv, font, ch);
+    if (!name && is_upper(ch) && has_name_list(cv, font)) {
+      name = name_group(cv, font, to_lower(ch));
+      lowered = true;
+    }
+    shortw = short_word_group(cv, ch);
+  };
 
   // One letter.
   unsigned c1 = 0;
@@ -153,6 +159,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     hash = (hash + c1) & 0xFF;
   }
   const int k1 = following_kind(cv, row, col + 1);
+  if (k1 != 0 || join.font_change) look_up_names();
   if (k1 == 3) {
     if (has_letter(shortw)) {
       word_end = col;
@@ -219,6 +226,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     hash = (hash + c2) & 0xFF;
   }
   const int k2 = following_kind(cv, row, col + 2);
+  if (k2 != 0 || join.font_change) look_up_names();
   if (k2 == 3) {
     if (!join.word_joined && has_pair(shortw, c1)) {
       word_end = col + 1;
@@ -260,7 +268,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
 
   // Three letters or more.
   int state = 5;
-  char word[kWordScanLimit + 1] = {};
+  char word[kWordScanLimit + 1];
   int len = 0;
   word[len++] = static_cast<char>(ch);
   word[len++] = static_cast<char>(cell_char(cv, row, col + 1));
