@@ -59,7 +59,10 @@ struct Walk {
   /// Ends the word or run before column `i`: a one-letter word is text here.
   void boundary_flush(int i) {
     if (state == 3) state = 1;
-    flush(i - 1, state);
+    // The spaces after the run go out with it when nothing comes between.
+    write_cells(cv, base, flushed, i - 1, state, nested, 0, i);
+    flushed = i - 1;
+    saved = cv.fonts.last_written_column;
     state = 0;
     space_before(i);
   }

@@ -142,14 +142,15 @@ AccentPair split_accent_pair(const Converter& cv, unsigned translation,
 }
 
 void write_cells(Converter& cv, int row, int after_column, int to_column,
-                 int state, int in_script, int pad) {
+                 int state, int in_script, int pad, int spaces_before) {
   FontState& fs = cv.fonts;
   const Tables& t = cv.tables;
   bool on_begun = false;
   const int last = to_column < kGridStride - 1 ? to_column : kGridStride - 1;
   // Characters written as themselves are gathered and written together; any
   // other output first writes what is gathered, so the order stays.
-  char plain[kGridStride];
+  // Room for every cell of the row and the spaces of a boundary after them.
+  char plain[2 * kGridStride];
   std::size_t plain_count = 0;
   const auto write_plain = [&] {
     emit_chars(cv, plain, plain_count);
@@ -211,6 +212,20 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
       write_plain();
       emit_char(cv, '\t');
       fs.last_written_column = static_cast<std::int16_t>(c);
+    }
+  }
+  if (spaces_before > 0 && !(fs.name_pending && t.on_active) &&
+      spaces_before - fs.last_written_column != 1) {
+    // The spaces of the boundary join the run: the same bytes as written
+    // after it, in one write.
+    std::size_t n = 1;
+    for (int k = fs.last_written_column + 1; k < spaces_before; ++k) {
+      n += char_at(cv, row, k) == ' ';
+    }
+    if (plain_count + n <= sizeof plain) {
+      std::memset(plain + plain_count, ' ', n);
+      plain_count += n;
+      fs.last_written_column = static_cast<std::int16_t>(spaces_before - 1);
     }
   }
   write_plain();

@@ -55,8 +55,12 @@ AccentPair split_accent_pair(const Converter& cv, unsigned translation,
 /// Writes the cells of `row` from `after_column`+1 to `to_column`, with the
 /// spaces between them, font switches and the ON wrapping of a pending name.
 /// `pad` 1 completes the spaces up to `to_column` (current level only).
+/// `spaces_before` > 0 also writes, in the same run, the spaces of a word
+/// boundary before that column (one for each space between the last written
+/// column and it, and one more), unless the run ends with the ON string; the
+/// spaces written move `last_written_column` to the column before it.
 void write_cells(Converter& cv, int row, int after_column, int to_column,
-                 int state, int in_script, int pad);
+                 int state, int in_script, int pad, int spaces_before = 0);
 
 /// Writes the character at (`row`, `column`) with the accents found in the
 /// rows below (down to `bottom_row`) or above (up to `top_row`) around it.
