@@ -163,6 +163,73 @@ const CellsCase kCellsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, WriteCellsTest, ::testing::ValuesIn(kCellsCases),
                          [](const auto& info) { return info.param.name; });
 
+// The spaces of a word boundary written with the run must be the bytes, the
+// control-word state and the last written column of the run followed by the
+// boundary's own spaces (one for each space after the last written column,
+// and one more), as composition writes them.
+TEST(WriteCellsWithSpacesTest, SameAsTheRunFollowedByItsSpaces) {
+  const struct {
+    const char* name;
+    std::string row;
+    int after, to, before, name_pending;
+  } cases[] = {
+      {"WordThenBlank", "x@1|y@1|_|z@1", 0, 3, 4, 0},
+      {"SeveralBlanks", "x@1|_|_|.|_|z@1", 0, 5, 6, 0},
+      {"NothingBetween", "x@1|y@1|z@1", 0, 2, 3, 0},
+      {"NoCellsInTheRun", "_|_|z@1", 0, 2, 3, 0},
+      {"NameClosedBeforeTheSpaces", "a@1|x@1|_|z@1", 0, 3, 4, 1},
+      {"ControlWordBeforeTheSpaces", "k@1|_|x@1", 0, 2, 3, 0},
+      {"LastColumnPastTheBoundary", "x@1|y@1|z@1", 0, 3, 2, 0},
+  };
+  for (const auto& c : cases) {
+    TestConverter separate;
+    TestConverter joined;
+    for (TestConverter* t : {&separate, &joined}) {
+      t->directives(std::string(kDirectives) + "CH 1 k \\kappa\n");
+      Converter& cv = t->cv();
+      cv.fonts.current_font = 1;
+      cv.doc.baseline_row = 0;
+      set_row(cv, 0, c.row);
+      cv.fonts.last_written_column = static_cast<std::int16_t>(c.after);
+      cv.fonts.name_pending = static_cast<std::uint16_t>(c.name_pending);
+      cv.tables.on_active = cv.tables.on_enabled;
+    }
+    Converter& s = separate.cv();
+    write_cells(s, 0, c.after, c.to, 1, 0, 0);
+    const int saved = s.fonts.last_written_column;
+    if (c.before - saved != 1) {
+      std::size_t n = 1;
+      for (int k = saved + 1; k < c.before; ++k) {
+        n += s.doc.char_grid[0][k] == ' ';
+      }
+      emit_spaces(s, n);
+      s.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
+    }
+    s.out.string_just_ended = 0;
+    emit_char(s, 'q');  // shows the control-word state the run left
+
+    Converter& j = joined.cv();
+    write_cells(j, 0, c.after, c.to, 1, 0, 0, c.before);
+    const int joined_last = j.fonts.last_written_column;
+    if (c.before - joined_last != 1) {
+      // The run ended with the ON string: the spaces are still to come.
+      std::size_t n = 1;
+      for (int k = joined_last + 1; k < c.before; ++k) {
+        n += j.doc.char_grid[0][k] == ' ';
+      }
+      emit_spaces(j, n);
+      j.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
+    }
+    j.out.string_just_ended = 0;
+    emit_char(j, 'q');
+
+    EXPECT_EQ(separate.output(), joined.output()) << c.name;
+    EXPECT_EQ(s.fonts.last_written_column, j.fonts.last_written_column)
+        << c.name;
+    EXPECT_EQ(s.out.escape_state, j.out.escape_state) << c.name;
+  }
+}
+
 TEST_F(FontLayerTest, SplitAccentPairFindsTheBAndPPairs) {
   t_.directives(
       "CH 1 q <Q> P <p1> <p2> B <b1> <b2>\n"
