@@ -425,7 +425,10 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         } else {
           w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag)) ? 2 : 3;
         }
-        if (is_untied(cv, base, i)) w.state_rules(i, ch, f);
+        // The cell is not blank here: without a ties list it is untied.
+        if (cv.tables.ties_count == 0 || is_untied(cv, base, i)) {
+          w.state_rules(i, ch, f);
+        }
         if (cv.fonts.name_pending && w.flushed != i - 1) {
           w.flush(i - 1, w.state);
           w.state = 2;

@@ -88,6 +88,27 @@ int finish(Converter &cv, int row, unsigned font, int state) {
   return state;
 }
 
+/// The body of following_kind, inlined into word analysis, which asks for
+/// the kinds of the two cells after every word start.
+inline int kind_following(const Converter &cv, int row, int col) {
+  const unsigned n = cell_char(cv, row, col);
+  if (n == 0 || n == ' ') return kNoKind;
+  const unsigned g = cell_font(cv, row, col);
+  const bool text = pattern_flags_of(cv, g) & kTFlag;
+  const std::uint8_t *kinds = kinds_of(cv, g);
+  int k;
+  if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
+    k = kinds[n];
+  } else {
+    k = text ? 0 : 3;
+  }
+  // The cell is not blank: it is untied unless the ties list names it.
+  if (k == 3 && cv.tables.ties_count != 0 && tie_listed(cv, g, n)) {
+    k = kNoKind;
+  }
+  return k;
+}
+
 }  // namespace
 
 bool is_untied(const Converter &cv, int row, int column) {
@@ -107,19 +128,7 @@ int kind_at(const Converter &cv, int row, int col, int end) {
 }
 
 int following_kind(const Converter &cv, int row, int col) {
-  if (cell_blank(cv, row, col)) return kNoKind;
-  const unsigned g = cell_font(cv, row, col);
-  const unsigned n = cell_char(cv, row, col);
-  const bool text = pattern_flags_of(cv, g) & kTFlag;
-  const std::uint8_t *kinds = kinds_of(cv, g);
-  int k;
-  if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
-    k = kinds[n];
-  } else {
-    k = text ? 0 : 3;
-  }
-  if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
-  return k;
+  return kind_following(cv, row, col);
 }
 
 int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
@@ -158,7 +167,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     join.see(cv, cell_font(cv, row, col + 1));
     hash = (hash + c1) & 0xFF;
   }
-  const int k1 = following_kind(cv, row, col + 1);
+  const int k1 = kind_following(cv, row, col + 1);
   if (k1 != 0 || join.font_change) look_up_names();
   if (k1 == 3) {
     if (has_letter(shortw)) {
@@ -225,7 +234,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     join.see(cv, cell_font(cv, row, col + 2));
     hash = (hash + c2) & 0xFF;
   }
-  const int k2 = following_kind(cv, row, col + 2);
+  const int k2 = kind_following(cv, row, col + 2);
   if (k2 != 0 || join.font_change) look_up_names();
   if (k2 == 3) {
     if (!join.word_joined && has_pair(shortw, c1)) {
