@@ -292,17 +292,18 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
       const unsigned c = cell_char(cv, row, c_col);
       const unsigned g = cell_font(cv, row, c_col);
       if (!kEarlierLevel && g != 0) {
+        const bool g_joins = joins_words(cv, g);
         if (join.joining) {
           join.font = g;
-          join.joining = joins_words(cv, g);
+          join.joining = g_joins;
           join.word_joined = true;
         }
-        if (joins_words(cv, g)) join.word_joined = true;
+        if (g_joins) join.word_joined = true;
         if (join.word_joined) break;
       }
       const std::uint8_t *kinds = kinds_of(cv, g);
       // At the earlier level a cell of another pattern ends the word outright.
-      if (cell_blank(cv, row, c_col) || !kinds ||
+      if (c == 0 || c == ' ' || !kinds ||
           (kEarlierLevel && g != join.font)) {
         kind = kNoKind;
       } else {
