@@ -9,7 +9,8 @@
 # several seeds: line groups of every example and fixture document picked at
 # random, some shuffled or changed), every .CHI of examples/ and
 # tests/converter/data/, each with the shipped QUORVEL.CNV and with every
-# directive file of the fixtures; the directive-file fuzz corpus and the
+# directive file of the fixtures; generated documents with the shipped file
+# and a ties list added to it; the directive-file fuzz corpus and the
 # conversion fuzz corpus (directive file and document split at the first
 # "\n\f\n") when FUZZ_CORPUS names a folder that holds them; and a few runs
 # whose .TEX file is /dev/full.  Prints one line per difference and a summary;
@@ -78,6 +79,13 @@ for seed in 1 2 3 4 5; do
   size=${sizes[$((seed % ${#sizes[@]}))]}
   $gen chimix "$work/docs/mix$seed.CHI" "$size" "$seed" "${fixture_docs[@]}"
   check "$work/docs/mix$seed.CHI" "$top/QUORVEL.CNV"
+done
+# The shipped directive file with a ties list: tied operators, letters and
+# punctuation take the paths of composition and word analysis that test it.
+{ cat "$top/QUORVEL.CNV"; echo 'TI 1 + 1 = 1 - 1 a 1 x 1 , 1 . 2 e 5 a 6 S 7 I'; } \
+  > "$work/cnv/ties.CNV"
+for doc in "$work/docs/chi1.CHI" "$work/docs/mix1.CHI" "$work/docs/mix2.CHI"; do
+  check "$doc" "$work/cnv/ties.CNV"
 done
 # Smaller mixed documents with every directive file of the fixtures.
 for seed in 11 12 13; do
