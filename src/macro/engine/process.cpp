@@ -128,7 +128,12 @@ bool may_rescan(Vq& vq) {
     sc.pending_tail = b.TEXTEND - b.SCANPTR;
     sc.rescans = 0;
   }
-  if (++sc.rescans > sc.max_rescans || sc.rescan_budget == 0) {
+  if (sc.rescan_budget == 0) {
+    if (!sc.halted) REPORT(vq, BUF_OVFL);
+    sc.halted = true;
+    return false;
+  }
+  if (++sc.rescans > sc.max_rescans) {
     REPORT(vq, BUF_OVFL);
     sc.rescans = 0;
     return false;
@@ -216,7 +221,7 @@ void PROCESS(Vq& vq) {
   TextBuffer& b = vq.buf;
   vq.scan.pending_tail = -1;
   vq.scan.rescans = 0;
-  while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND)) {
+  while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND) && !vq.scan.halted) {
     const uint8_t mode = current_mode(vq);
     if ((mode & (kModeSkip | kModeSet | kModeAlt)) == kModeAlt) {
       // Inside .MCALT.: the first byte is text whatever it is.

@@ -82,8 +82,12 @@ struct Scanner {
   /// program's own setting).  A harness that runs many arbitrary texts sets
   /// it, so that a macro program that expands without end while it writes
   /// output at every step (which the program runs until stopped) ends after a
-  /// bounded amount of work; once spent, each put-back is refused (BUF OVFL).
+  /// bounded amount of work: the put-back that finds it spent is refused
+  /// (BUF OVFL) and the run halts.
   long rescan_budget = -1;
+  /// Set when the budget ran out: PROCESS stops scanning and abandons what
+  /// is open, as at the end of the text.
+  bool halted = false;
 };
 
 }  // namespace vq

@@ -144,11 +144,12 @@ TEST(CallTest, TextPutBackForEverIsStopped) {
 
 TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
   {
-    SCOPED_TRACE("spent across input text, each further put-back is refused");
+    SCOPED_TRACE("spent across input text, the run halts at the next put-back");
     EngineRun run(1024, true);
     run.vq().scan.rescan_budget = 2;
-    EXPECT_EQ(run.feed(".MCDEF.P.MCEQU.<.MCEND.P P P P"), "< <  ");
-    EXPECT_EQ(run.codes(), "BUF OVFL BUF OVFL ");
+    EXPECT_EQ(run.feed(".MCDEF.P.MCEQU.<.MCEND.P P P P"), "< < ");
+    EXPECT_EQ(run.codes(), "BUF OVFL ");
+    EXPECT_EQ(run.vq().mem.top, run.vq().mem.base);
   }
   {
     SCOPED_TRACE("no bound by default");
@@ -161,7 +162,8 @@ TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
   // itself, writing output at every step, runs until stopped; a budget ends
   // them.
   for (const char* name : {"renamed-closer-1", "renamed-closer-2",
-                           "renamed-closer-3", "renamed-closer-4"}) {
+                           "renamed-closer-3", "renamed-closer-4",
+                           "skip-reopened-5"}) {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
                      std::ios::binary);
