@@ -40,6 +40,12 @@ struct Walk {
 
   /// Hands the pending cells up to `to` to the font layer in state `as`.
   void flush(int to, int as) {
+    // Nothing pending writes nothing, unless the ON string closes a name.
+    if (to <= flushed && !(cv.fonts.name_pending && cv.tables.on_active)) {
+      flushed = to;
+      saved = cv.fonts.last_written_column;
+      return;
+    }
     write_cells(cv, base, flushed, to, as, nested, 0);
     flushed = to;
     saved = cv.fonts.last_written_column;

@@ -152,9 +152,11 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
   // Room for every cell of the row and the spaces of a boundary after them.
   char plain[2 * kGridStride];
   std::size_t plain_count = 0;
+  bool plain_backslash = false;  // a backslash among the gathered characters
   const auto write_plain = [&] {
-    emit_chars(cv, plain, plain_count);
+    emit_chars(cv, plain, plain_count, plain_backslash);
     plain_count = 0;
+    plain_backslash = false;
   };
   // The effective font and the translation tables of the last cell's font
   // serve the next cell of the same font.
@@ -203,6 +205,7 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
           emit_string(cv, pool_string(t, text));
         } else {
           plain[plain_count++] = static_cast<char>(next);
+          plain_backslash |= next == '\\';
         }
         if (c == last || fonts[c + 1] != font) break;
         next = chars[++c];

@@ -62,21 +62,22 @@ void write_failed(Converter& cv) {
 // Runs up to this length are searched and copied by a loop of our own.
 constexpr std::size_t kShortRun = 16;
 
-// Moves the control-word state over bytes none of which can get a space
-// first.  Outside a control word only a backslash changes the state, so the
-// walk starts at the last backslash when there is one.
-void advance_over(Output& out, const unsigned char* p, std::size_t n,
-                  std::uint16_t es) {
-  if (n == 0) return;
-  const void* last = nullptr;
-  if (n > kShortRun) {
-    last = memrchr(p, '\\', n);
-  } else {
-    // Most runs are a few bytes long: a loop costs less than a call.
-    for (std::size_t k = n; k > 0 && last == nullptr; --k) {
-      if (p[k - 1] == '\\') last = p + k - 1;
-    }
+// The last backslash of the bytes, or nullptr.
+const void* last_backslash(const unsigned char* p, std::size_t n) {
+  if (n > kShortRun) return memrchr(p, '\\', n);
+  // Most runs are a few bytes long: a loop costs less than a call.
+  for (std::size_t k = n; k > 0; --k) {
+    if (p[k - 1] == '\\') return p + k - 1;
   }
+  return nullptr;
+}
+
+// Moves the control-word state over bytes none of which can get a space
+// first; `last` is their last backslash, or nullptr when they hold none.
+// Outside a control word only a backslash changes the state, so the walk
+// starts after the last backslash when there is one.
+void advance_from(Output& out, const unsigned char* p, std::size_t n,
+                  const void* last, std::uint16_t es) {
   if (last != nullptr) {
     const auto* from = static_cast<const unsigned char*>(last);
     out.escape_state = 1;
@@ -135,6 +136,11 @@ void emit_char(Converter& cv, std::uint16_t c) {
 }
 
 void emit_chars(Converter& cv, const char* bytes, std::size_t n) {
+  emit_chars(cv, bytes, n, true);
+}
+
+void emit_chars(Converter& cv, const char* bytes, std::size_t n,
+                bool any_backslash) {
   if (n == 0) return;
   Output& out = cv.out;
   std::size_t k = 0;
@@ -147,7 +153,11 @@ void emit_chars(Converter& cv, const char* bytes, std::size_t n) {
     out.string_just_ended = 0;
   }
   const auto* rest = reinterpret_cast<const unsigned char*>(bytes + k);
-  advance_over(out, rest, n - k, cv.tables.es_character);
+  if (n > k) {
+    advance_from(out, rest, n - k,
+                 any_backslash ? last_backslash(rest, n - k) : nullptr,
+                 cv.tables.es_character);
+  }
   if (!out.output_failed && cv.output != nullptr) {
     put_bytes(cv, rest, n - k);
   }

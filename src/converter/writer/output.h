@@ -31,6 +31,11 @@ void emit_char(Converter& cv, std::uint16_t c);
 /// For runs of characters that the writer hands over one by one.
 void emit_chars(Converter& cv, const char* bytes, std::size_t n);
 
+/// emit_chars for bytes the caller knows to hold no backslash when
+/// `any_backslash` is false: they are not searched for one.
+void emit_chars(Converter& cv, const char* bytes, std::size_t n,
+                bool any_backslash);
+
 /// Writes `n` spaces as `n` calls of emit_char with a space would.
 void emit_spaces(Converter& cv, std::size_t n);
 

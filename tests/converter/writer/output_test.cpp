@@ -169,7 +169,8 @@ TEST(OutputTest, NothingIsWrittenAfterAFailure) {
 
 // Runs handed over together (emit_chars, emit_spaces) leave the same bytes
 // and the same state as the bytes handed over one by one, whatever state the
-// stream is in when the run starts.
+// stream is in when the run starts; so do runs whose caller says whether they
+// hold a backslash.
 TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
   const std::string before[] = {"",
                                 "\\a",
@@ -194,9 +195,9 @@ TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
   for (const std::string& b : before) {
     for (bool after_string : {false, true}) {
       for (const std::string& r : runs) {
-        std::string written[2];
-        std::uint16_t state[2];
-        for (int way = 0; way < 2; ++way) {
+        std::string written[3];
+        std::uint16_t state[3];
+        for (int way = 0; way < 3; ++way) {
           auto cv = std::make_unique<Converter>();
           cv->output = std::tmpfile();
           if (after_string) {
@@ -206,16 +207,21 @@ TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
           }
           if (way == 0) {
             for (unsigned char c : r) emit_char(*cv, c);
-          } else {
+          } else if (way == 1) {
             emit_chars(*cv, r.data(), r.size());
+          } else {
+            emit_chars(*cv, r.data(), r.size(),
+                       r.find('\\') != std::string::npos);
           }
           EXPECT_EQ(cv->out.string_just_ended, 0);
           state[way] = cv->out.escape_state;
           written[way] = contents(cv->output);
           std::fclose(cv->output);
         }
-        EXPECT_EQ(written[1], written[0]) << b << " then " << r;
-        EXPECT_EQ(state[1], state[0]) << b << " then " << r;
+        for (int way = 1; way < 3; ++way) {
+          EXPECT_EQ(written[way], written[0]) << b << " then " << r << way;
+          EXPECT_EQ(state[way], state[0]) << b << " then " << r << way;
+        }
       }
     }
   }
