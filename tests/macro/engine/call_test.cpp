@@ -159,11 +159,13 @@ TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
     EXPECT_EQ(run.codes(), "");
   }
   // Texts found by fuzzing: a closer renamed so that the region reopens
-  // itself, writing output at every step, runs until stopped; a budget ends
-  // them.
+  // itself, writing output at every step, runs until stopped, and a budget
+  // ends it; an opener whose replacement did not fit, followed by an empty
+  // closer, reopened its region for ever at the same place.
   for (const char* name : {"renamed-closer-1", "renamed-closer-2",
                            "renamed-closer-3", "renamed-closer-4",
-                           "skip-reopened-5"}) {
+                           "skip-reopened-5", "empty-closer-6",
+                           "empty-closer-7"}) {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
                      std::ios::binary);

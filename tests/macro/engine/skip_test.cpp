@@ -86,6 +86,19 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
     EXPECT_EQ(out, "(" + arg + ">>+)");
     EXPECT_EQ(run.err(), "BUF OVFL <==<SUM(" + arg + ">>>==>\n");
   }
+  for (const char* kind : {".MCLIT.", ".MCCOM."}) {
+    SCOPED_TRACE(std::string("empty closer, ") + kind);
+    EngineRun run(1024, true);
+    const std::string out =
+        run.feed(std::string(kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
+                 ".MCEQU.END=.MCEND." + kSumDef + "SUM(" + arg + "<<x)");
+    // Left in place, the opener would open a region that its empty closer
+    // ends at once, again and again: it passes as text of the argument
+    // instead, and in the expansion, scanned again with room to spare, it
+    // is replaced.
+    EXPECT_EQ(out, "(" + arg + wide + "x+)");
+    EXPECT_EQ(run.codes(), "BUF OVFL ");
+  }
 }
 
 }  // namespace
