@@ -58,11 +58,14 @@ void BEGSKIP(Vq& vq) {
     const uint8_t* newbeg = DefString(s, kSkipNewBeg);
     if (b.SCANPTR - b.OUTPTR < newbeg[0] - keyword[0]) {
       REPORT(vq, BUF_OVFL);
-      // The opener stays in place to be found again, but an empty closer
-      // would end the region right there, before anything has passed, and
-      // the same opener would open it again for ever: then it passes
-      // unchanged.
-      if (DefString(s, kSkipEnd)[0] == 0) copy_scanned(vq, keyword[0]);
+      // The opener stays in place to be found again.  But when the region's
+      // closer matches right there (an empty closer, or one the opener's
+      // text begins with), the region would end before anything has passed,
+      // and the same opener would open it again for ever: then the opener
+      // passes unchanged.
+      if (keyword_matches(vq, DefString(s, kSkipEnd), b.SCANPTR)) {
+        copy_scanned(vq, keyword[0]);
+      }
     } else {
       MOVTXT(vq, newbeg + 1, b.OUTPTR, newbeg[0]);
       b.OUTPTR += newbeg[0];

@@ -160,12 +160,12 @@ TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
   }
   // Texts found by fuzzing: a closer renamed so that the region reopens
   // itself, writing output at every step, runs until stopped, and a budget
-  // ends it; an opener whose replacement did not fit, followed by an empty
-  // closer, reopened its region for ever at the same place.
+  // ends it; an opener whose replacement did not fit, with a closer that
+  // matches at the same place, reopened its region there for ever.
   for (const char* name : {"renamed-closer-1", "renamed-closer-2",
                            "renamed-closer-3", "renamed-closer-4",
                            "skip-reopened-5", "empty-closer-6",
-                           "empty-closer-7"}) {
+                           "empty-closer-7", "closer-at-opener-8"}) {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
                      std::ios::binary);

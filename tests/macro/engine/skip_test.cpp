@@ -86,18 +86,34 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
     EXPECT_EQ(out, "(" + arg + ">>+)");
     EXPECT_EQ(run.err(), "BUF OVFL <==<SUM(" + arg + ">>>==>\n");
   }
-  for (const char* kind : {".MCLIT.", ".MCCOM."}) {
-    SCOPED_TRACE(std::string("empty closer, ") + kind);
+  // Left in place, the opener would open a region that its closer, found
+  // at the same place, ends at once, again and again: it passes as text
+  // instead.  With an empty closer the region ends there; the expansion,
+  // scanned again with room to spare, replaces the opener.  Otherwise the
+  // region stays open to the end.
+  struct Closer {
+    const char* kind;
+    const char* end;
+    std::string output;
+    const char* codes;
+  };
+  for (const Closer& c : std::vector<Closer>{
+           {".MCLIT.", "", "(" + arg + wide + "x+)", "BUF OVFL "},
+           {".MCCOM.", "", "(" + arg + wide + "x+)", "BUF OVFL "},
+           {".MCLIT.", "<<", "SUM(" + arg + "<<x)",
+            "BUF OVFL NOT ENDED AT EOF "},
+           {".MCCOM.", "<", "SUM(" + arg + "<<", "BUF OVFL NOT ENDED AT EOF "}}) {
+    SCOPED_TRACE(std::string(c.kind) + " closer '" + c.end + "'");
     EngineRun run(1024, true);
+    // A closer of the opener's own text gets a replacement as long as the
+    // opener's, which does not fit either.
     const std::string out =
-        run.feed(std::string(kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
-                 ".MCEQU.END=.MCEND." + kSumDef + "SUM(" + arg + "<<x)");
-    // Left in place, the opener would open a region that its empty closer
-    // ends at once, again and again: it passes as text of the argument
-    // instead, and in the expansion, scanned again with room to spare, it
-    // is replaced.
-    EXPECT_EQ(out, "(" + arg + wide + "x+)");
-    EXPECT_EQ(run.codes(), "BUF OVFL ");
+        run.feed(std::string(c.kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
+                 ".MCEQU.END=" + c.end + ".MCEQU.NEWEND=" +
+                 (c.end[0] != 0 ? wide : "") + ".MCEND." + kSumDef + "SUM(" +
+                 arg + "<<x)");
+    EXPECT_EQ(out, c.output);
+    EXPECT_EQ(run.codes(), c.codes);
   }
 }
 
