@@ -28,10 +28,6 @@ int read_text_line(std::FILE* file, char* buffer, int size) {
   return n;
 }
 
-}  // namespace quorvel
-
-namespace quorvel {
-
 namespace {
 
 // Reads the next block when every held byte was handed out.  False at the

@@ -135,10 +135,6 @@ void emit_char(Converter& cv, std::uint16_t c) {
   }
 }
 
-void emit_chars(Converter& cv, const char* bytes, std::size_t n) {
-  emit_chars(cv, bytes, n, true);
-}
-
 void emit_chars(Converter& cv, const char* bytes, std::size_t n,
                 bool any_backslash) {
   if (n == 0) return;

@@ -28,13 +28,11 @@ bool is_ascii_letter(std::uint16_t c);
 void emit_char(Converter& cv, std::uint16_t c);
 
 /// Writes `n` bytes exactly as `n` calls of emit_char would, in one write.
-/// For runs of characters that the writer hands over one by one.
-void emit_chars(Converter& cv, const char* bytes, std::size_t n);
-
-/// emit_chars for bytes the caller knows to hold no backslash when
-/// `any_backslash` is false: they are not searched for one.
+/// For runs of characters that the writer hands over one by one.  A caller
+/// that knows the bytes hold no backslash passes `any_backslash` false, and
+/// they are not searched for one.
 void emit_chars(Converter& cv, const char* bytes, std::size_t n,
-                bool any_backslash);
+                bool any_backslash = true);
 
 /// Writes `n` spaces as `n` calls of emit_char with a space would.
 void emit_spaces(Converter& cv, std::size_t n);

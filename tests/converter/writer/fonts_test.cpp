@@ -194,34 +194,28 @@ TEST(WriteCellsWithSpacesTest, SameAsTheRunFollowedByItsSpaces) {
       cv.fonts.name_pending = static_cast<std::uint16_t>(c.name_pending);
       cv.tables.on_active = cv.tables.on_enabled;
     }
+    // Writes the boundary spaces still to come (all of them after a run
+    // written alone; after a joined run only when it ended with the ON
+    // string), then a letter that shows the control-word state left.
+    const auto finish = [&c](Converter& cv) {
+      const int last = cv.fonts.last_written_column;
+      if (c.before - last != 1) {
+        std::size_t n = 1;
+        for (int k = last + 1; k < c.before; ++k) {
+          n += cv.doc.char_grid[0][k] == ' ';
+        }
+        emit_spaces(cv, n);
+        cv.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
+      }
+      cv.out.string_just_ended = 0;
+      emit_char(cv, 'q');
+    };
     Converter& s = separate.cv();
     write_cells(s, 0, c.after, c.to, 1, 0, 0);
-    const int saved = s.fonts.last_written_column;
-    if (c.before - saved != 1) {
-      std::size_t n = 1;
-      for (int k = saved + 1; k < c.before; ++k) {
-        n += s.doc.char_grid[0][k] == ' ';
-      }
-      emit_spaces(s, n);
-      s.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
-    }
-    s.out.string_just_ended = 0;
-    emit_char(s, 'q');  // shows the control-word state the run left
-
+    finish(s);
     Converter& j = joined.cv();
     write_cells(j, 0, c.after, c.to, 1, 0, 0, c.before);
-    const int joined_last = j.fonts.last_written_column;
-    if (c.before - joined_last != 1) {
-      // The run ended with the ON string: the spaces are still to come.
-      std::size_t n = 1;
-      for (int k = joined_last + 1; k < c.before; ++k) {
-        n += j.doc.char_grid[0][k] == ' ';
-      }
-      emit_spaces(j, n);
-      j.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
-    }
-    j.out.string_just_ended = 0;
-    emit_char(j, 'q');
+    finish(j);
 
     EXPECT_EQ(separate.output(), joined.output()) << c.name;
     EXPECT_EQ(s.fonts.last_written_column, j.fonts.last_written_column)
