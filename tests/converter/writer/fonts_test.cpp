@@ -112,6 +112,18 @@ struct CellsCase {
   int last_written;
 };
 
+// Puts `row` on the base row of a text line in font 1, with the columns up
+// to `after` already written and the ON string in force.
+void start_run(Converter& cv, const std::string& row, int after,
+               int name_pending) {
+  cv.fonts.current_font = 1;
+  cv.doc.baseline_row = 0;
+  set_row(cv, 0, row);
+  cv.fonts.last_written_column = static_cast<std::int16_t>(after);
+  cv.fonts.name_pending = static_cast<std::uint16_t>(name_pending);
+  cv.tables.on_active = cv.tables.on_enabled;
+}
+
 class WriteCellsTest : public ::testing::TestWithParam<CellsCase> {};
 
 TEST_P(WriteCellsTest, WritesTheRun) {
@@ -119,12 +131,7 @@ TEST_P(WriteCellsTest, WritesTheRun) {
   TestConverter t;
   t.directives(kDirectives);
   Converter& cv = t.cv();
-  cv.fonts.current_font = 1;
-  cv.doc.baseline_row = 0;
-  set_row(cv, 0, c.row);
-  cv.fonts.last_written_column = static_cast<std::int16_t>(c.after);
-  cv.fonts.name_pending = static_cast<std::uint16_t>(c.name_pending);
-  cv.tables.on_active = cv.tables.on_enabled;
+  start_run(cv, c.row, c.after, c.name_pending);
   write_cells(cv, 0, c.after, c.to, c.state, 0, c.pad);
   const std::string& expected = kEarlierLevel && !c.expected_earlier.empty()
                                     ? c.expected_earlier
@@ -186,13 +193,7 @@ TEST(WriteCellsWithSpacesTest, SameAsTheRunFollowedByItsSpaces) {
     TestConverter joined;
     for (TestConverter* t : {&separate, &joined}) {
       t->directives(std::string(kDirectives) + "CH 1 k \\kappa\n");
-      Converter& cv = t->cv();
-      cv.fonts.current_font = 1;
-      cv.doc.baseline_row = 0;
-      set_row(cv, 0, c.row);
-      cv.fonts.last_written_column = static_cast<std::int16_t>(c.after);
-      cv.fonts.name_pending = static_cast<std::uint16_t>(c.name_pending);
-      cv.tables.on_active = cv.tables.on_enabled;
+      start_run(t->cv(), c.row, c.after, c.name_pending);
     }
     // Writes the boundary spaces still to come (all of them after a run
     // written alone; after a joined run only when it ended with the ON
