@@ -4,7 +4,8 @@
 #
 #   bench/run.sh [WORKDIR]      (default WORKDIR: /tmp/qv-bench)
 #
-# Needs hyperfine, m4 and GNU time (Debian: apt-get install hyperfine m4 time).
+# Needs hyperfine, m4, GNU time and Google Benchmark (Debian: apt-get install
+# hyperfine m4 time libbenchmark-dev).
 # Set QUICK=1 for small inputs (a smoke run of the script itself).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +19,14 @@ build="$top/build-bench"
 # Link-time optimisation lets the small accessors of the grid and the tables
 # inline across files: about 17% fewer instructions for quorvel.
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF \
-  -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON >/dev/null
+  -DQV_BENCH=ON -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 # VQ reads its message file next to itself.
 cp "$top/VQ.MSG" "$build/"
 VQ="$build/VQ"
 QV="$build/quorvel"
+# quorvel's reading and writing without the text-or-mathematics decision.
+FLOOR="$build/bench/quorvel_floor"
 
 if [ "${QUICK:-0}" = 1 ]; then
   plain=1M macro=1M skips=1M chi_small=1M chi_large=10M runs=3
@@ -49,8 +52,8 @@ hf() { local name=$1; shift; hyperfine -N --style none --warmup 1 --runs $runs -
 hf plain "$VQ plain.txt" "m4 -P plain.txt" "wc -w plain.txt"
 hf macro "$VQ macro.vq" "m4 -P macro.m4"
 hf skips "$VQ skips.vq"
-hf chi_small "$QV small out-small" "wc -w small.CHI"
-hf chi_large "$QV large out-large" "wc -w large.CHI"
+hf chi_small "$QV small out-small" "$FLOOR small.CHI floor-small.TEX" "wc -w small.CHI"
+hf chi_large "$QV large out-large" "$FLOOR large.CHI floor-large.TEX" "wc -w large.CHI"
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 {
@@ -72,8 +75,9 @@ rows = []
 p = med("plain");  rows.append(("plain text %.0f MB" % mb("plain.txt"), p, ["VQ", "m4 -P", "wc -w"]))
 m = med("macro");  rows.append(("macro-dense %.0f MB" % mb("macro.vq"), m, ["VQ", "m4 -P"]))
 s = med("skips");  rows.append(("skip-heavy %.0f MB" % mb("skips.vq"), s, ["VQ"]))
-cs = med("chi_small"); rows.append(("ChiWriter %.0f MB" % mb("small.CHI"), cs, ["quorvel", "wc -w"]))
-cl = med("chi_large"); rows.append(("ChiWriter %.0f MB" % mb("large.CHI"), cl, ["quorvel", "wc -w"]))
+chi = ["quorvel", "quorvel_floor", "wc -w"]
+cs = med("chi_small"); rows.append(("ChiWriter %.0f MB" % mb("small.CHI"), cs, chi))
+cl = med("chi_large"); rows.append(("ChiWriter %.0f MB" % mb("large.CHI"), cl, chi))
 print("| workload | program | median s | MB/s |")
 print("|---|---|---|---|")
 sizes = {"plain": mb("plain.txt")}
@@ -87,8 +91,10 @@ print("|---|---|---|")
 print("| m4 / VQ, plain text | %.2f | >= 4 |" % (p[1] / p[0]))
 print("| VQ / wc -w, plain text | %.2f | <= 1.5 |" % (p[0] / p[2]))
 print("| m4 / VQ, macro-dense | %.2f | >= 2 |" % (m[1] / m[0]))
-print("| quorvel / wc -w, small document | %.2f | <= 3 |" % (cs[0] / cs[1]))
-print("| quorvel / wc -w, large document | %.2f | <= 3 |" % (cl[0] / cl[1]))
+print("| quorvel / wc -w, small document | %.2f | <= 3 |" % (cs[0] / cs[2]))
+print("| quorvel / wc -w, large document | %.2f | <= 3 |" % (cl[0] / cl[2]))
+print("| quorvel_floor / wc -w, small document (reading and writing only) | %.2f | |" % (cs[1] / cs[2]))
+print("| quorvel_floor / wc -w, large document (reading and writing only) | %.2f | |" % (cl[1] / cl[2]))
 print("| quorvel large / small | %.2f | <= 11 |" % (cl[0] / cs[0]))
 peak = dict(l.split() for l in open(os.path.join(work, "peak.txt")))
 print()
