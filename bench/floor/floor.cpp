@@ -20,7 +20,7 @@
 namespace {
 
 void write_main_row(quorvel::Converter& cv) {
-  quorvel::Document& doc = cv.doc;
+  const quorvel::Document& doc = cv.doc;
   cv.fonts.last_written_column = 0;
   quorvel::write_cells(cv, doc.baseline_row, 0, doc.row_length - 1, 1, 0, 0);
   // The line ends as quorvel ends it.
