@@ -41,8 +41,9 @@ void write_main_row(quorvel::Converter& cv) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: quorvel_floor DOCUMENT.CHI OUTPUT.TEX [DIRECTIVES.CNV]\n",
-               stderr);
+    std::fputs(
+        "usage: quorvel_floor DOCUMENT.CHI OUTPUT.TEX [DIRECTIVES.CNV]\n",
+        stderr);
     return 1;
   }
   auto cv = std::make_unique<quorvel::Converter>();
