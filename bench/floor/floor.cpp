@@ -15,7 +15,7 @@
 #include "converter/directives/directives.h"
 #include "converter/document/reader.h"
 #include "converter/writer/fonts.h"
-#include "converter/writer/output.h"
+#include "converter/writer/lines.h"
 
 namespace {
 
@@ -23,18 +23,7 @@ void write_main_row(quorvel::Converter& cv) {
   const quorvel::Document& doc = cv.doc;
   cv.fonts.last_written_column = 0;
   quorvel::write_cells(cv, doc.baseline_row, 0, doc.row_length - 1, 1, 0, 0);
-  // The line ends as quorvel ends it.
-  if (doc.line_join) {
-    quorvel::emit_string(cv, "%\n");
-  } else if (doc.paragraph_end) {
-    const unsigned ordinary = cv.tables.ordinary_font;
-    if (cv.fonts.current_font != ordinary) {
-      quorvel::switch_font(cv, cv.fonts.current_font, ordinary, 0);
-    }
-    quorvel::emit_string(cv, "\n\n");
-  } else {
-    quorvel::emit_string(cv, "\n");
-  }
+  quorvel::end_grid_line(cv);
 }
 
 }  // namespace

@@ -70,10 +70,15 @@ Bands scan_bands(const Converter &cv, int start, int last, int first_row,
 }  // namespace
 
 void write_grid_line(Converter &cv) {
-  Document &doc = cv.doc;
+  const Document &doc = cv.doc;
   cv.fonts.last_written_column = 0;
   compose_region(cv, 1, doc.row_length - 1, 0, doc.last_row, doc.baseline_row,
                  0);
+  end_grid_line(cv);
+}
+
+void end_grid_line(Converter &cv) {
+  const Document &doc = cv.doc;
   if (doc.line_join) {
     emit_string(cv, "%\n");
   } else if (doc.paragraph_end) {

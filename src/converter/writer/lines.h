@@ -7,9 +7,13 @@ namespace quorvel {
 struct Converter;
 
 /// Writes the current line group (the grid filled by the reader) as TeX and
-/// ends its output line: "%\n" when the line is joined to the next, "\n\n"
-/// at a paragraph end (back in the ordinary font), else "\n".
+/// ends its output line (end_grid_line).
 void write_grid_line(Converter &cv);
+
+/// Ends the output line of the current line group: "%\n" when the line is
+/// joined to the next, "\n\n" at a paragraph end (back in the ordinary font),
+/// else "\n".
+void end_grid_line(Converter &cv);
 
 /// Writes columns `start` to `last` of rows `first_row` to `last_row` as
 /// bands of rows separated by blank rows, with the MB (`direction` +1), MP
