@@ -57,6 +57,7 @@ struct BlockReading {
   bool key_marked = false;
   int key_row = 1;
   int key_column = 1;
+  int key_cell = 0;  ///< the marked cell's index in the scratch tables
 };
 
 // Reads a font word of a CH or FT cell into `font`; '*' (CH only) is 0.
@@ -132,6 +133,7 @@ void read_block_row(Converter& cv, BlockReading& b, const char* text) {
       b.key_marked = true;
       b.key_row = b.b1_rows + 1;
       b.key_column = row_cells + 1;
+      b.key_cell = b.cells;
     }
     t.block_chars[b.cells] = static_cast<std::uint8_t>(ch);
     t.block_fonts[b.cells] = static_cast<std::uint8_t>(font);
@@ -277,22 +279,25 @@ bool read_block_pattern(Converter& cv, std::FILE* file,
     read_block_row(cv, b, text);
   }
 
+  // Both end checks run for every block, also one that a row already made
+  // invalid; being invalid only keeps it from being stored.
   if (b.b2_rows == 0 || b.b2_rows != b.b1_rows) {
     report_reason(cv, kInconsistent, text);
     return true;
   }
-  if (!b.valid) return true;
-  if (b.width == 0) {
-    // Rows without any cell: there is no key letter to store it under.
+  // The key letter: the cell that '^' marked, else the first cell of the
+  // first row.  A first row without any cell leaves none to key the block.
+  const int key = b.key_marked ? b.key_cell : b.width > 0 ? 0 : -1;
+  if (key < 0) {
     report_reason(cv, kInconsistent, text);
     return true;
   }
-  const int key = (b.key_row - 1) * b.width + (b.key_column - 1);
   const int key_font = t.block_fonts[key];
   if (key_font == 0) {
     report_reason(cv, kKeyFont, text);
     return true;
   }
+  if (!b.valid) return true;
   if (!store_block_pattern(t, key_font, t.block_chars[key], b.b1_rows, b.width,
                            b.key_row, b.key_column, flags)) {
     return false;

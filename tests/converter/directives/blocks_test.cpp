@@ -127,16 +127,26 @@ TEST_F(BlocksTest, BlockErrors) {
       {"caret ending a row", "BB\nB1 CH 3 x ^\nB2 *\nBE\n",
        reason(kInconsistent, "B1 CH 3 x ^\n")},
       {"caret without B1 cells", "BB\nB1\nB2 ^\nBE\n",
-       reason(kInconsistent, "B2 ^\n")},
+       reason(kInconsistent, "B2 ^\n") + reason(kInconsistent, "BE\n")},
       {"unknown cell word", "BB\nB1 CH 3 x Q\nB2 *\nBE\n",
        reason(kInconsistent, "B1 CH 3 x Q\n")},
       {"CH short of words", "BB\nB1 CH 3\nB2 *\nBE\n",
-       reason(kInconsistent, "B1 CH 3\n") + reason(kInconsistent, "B2 *\n")},
+       reason(kInconsistent, "B1 CH 3\n") + reason(kInconsistent, "B2 *\n") +
+           reason(kInconsistent, "BE\n")},
       {"FT font not a number", "BB\nB1 CH 3 x FT y\nB2 * *\nBE\n",
        reason(kInconsistent, "B1 CH 3 x FT y\n") +
            reason(kInconsistent, "B2 * *\n")},
       {"font outside the patterns", "BB\nB1 CH 50 x\nB2 *\nBE\n",
-       reason(kInconsistent, "B1 CH 50 x\n") + reason(kInconsistent, "B2 *\n")},
+       reason(kInconsistent, "B1 CH 50 x\n") + reason(kInconsistent, "B2 *\n") +
+           reason(kInconsistent, "BE\n")},
+      // The end checks run also when a row already made the block invalid.
+      {"invalid row, then key without font",
+       "BB\nB1 * CH 3 x QQ\nB2 SP SP\nBE\n",
+       reason(kInconsistent, "B1 * CH 3 x QQ\n") + reason(kKeyFont, "BE\n")},
+      {"invalid row, then fewer B2 rows", "BB\nB1 CH 3 x Q\nB1 *\nB2 *\nBE\n",
+       reason(kInconsistent, "B1 CH 3 x Q\n") + reason(kInconsistent, "BE\n")},
+      {"foreign line, then key without font", "BB\nB1 *\nFO 1 X\nB2 *\nBE\n",
+       generic("FO 1 X\n") + reason(kKeyFont, "BE\n")},
       {"B1 after B2", "BB\nB1 CH 3 x\nB2 *\nB1 *\nBE\n", generic("B1 *\n")},
       {"foreign line", "BB\nB1 CH 3 x\nFO 1 X\nB2 *\nBE\n",
        generic("FO 1 X\n")},
@@ -154,6 +164,27 @@ TEST_F(BlocksTest, BlockErrors) {
                         std::string(c.name) == "row number too big";
     EXPECT_EQ(t().blocks_defined, stored ? 1 : 0) << c.name;
   }
+}
+
+TEST_F(BlocksTest, KeyOfAnInvalidBlockIsTheCellItsCaretMarked) {
+  // Rows of unequal widths: the marked cell is found where it was stored,
+  // not by row and column of the first row's width (which would point far
+  // past the 200 scratch cells here).
+  std::string text = "BB\nB1 CH 3 a *\n";
+  std::string b2 = "B2 FT 5 *\n";
+  for (int i = 0; i < 150; ++i) {
+    text += "B1\n";
+    b2 += "B2\n";
+  }
+  text += "B1 ^ CH * y\n" + b2 + "B2 FT 5\nBE\n";
+  read(text);
+  std::string want;
+  for (int i = 0; i < 150; ++i) want += reason(kInconsistent, "B1\n");
+  want += reason(kInconsistent, "B1 ^ CH * y\n");
+  for (int i = 0; i < 150; ++i) want += reason(kInconsistent, "B2\n");
+  want += reason(kInconsistent, "B2 FT 5\n") + reason(kKeyFont, "BE\n");
+  EXPECT_EQ(printed_, want);
+  EXPECT_EQ(t().blocks_defined, 0);
 }
 
 TEST_F(BlocksTest, FlagWordTakesTheLastNumber) {
