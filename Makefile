@@ -1,13 +1,14 @@
 # Everyday commands; CMake does the building.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
 
-.PHONY: all build check test test-asan demo install clean format
+.PHONY: all build check test test-asan demo install clean format web
 
 all: build
 
@@ -29,6 +30,10 @@ test-asan:
 # Runs both programs on the shipped example files.
 demo: build
 	sh examples/run.sh $(BUILD)
+
+# The browser version: the programs in WebAssembly and the page, in web/dist.
+web:
+	sh web/build.sh $(WEB_BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
