@@ -223,6 +223,7 @@ void ENDCALL(Vq& vq) {
   if (!set_mode && system) EXECUTE(vq, d);
   b.OUTPTR = p;
   b.SCANPTR += k;
+  ++vq.scan.progress;
   if (!system && !set_mode) expand(vq, d, table);
   PURGE(vq, vq.scan.purge_mark);
   vq.scan.purge_mark = nullptr;

@@ -91,6 +91,7 @@ void pass_plain_run(Vq& vq, const SecondaryFrame* s, bool primaries,
     b.OUTPTR += n;
   }
   b.SCANPTR += n;
+  vq.scan.progress += static_cast<unsigned long long>(n);
   b.VIEWPTR = b.OUTPTR;
   if (primaries) {
     // What the lookups of the passed bytes would have left behind.
@@ -145,6 +146,7 @@ bool may_rescan(Vq& vq) {
 void copy_scanned(Vq& vq, int n) {
   TextBuffer& b = vq.buf;
   for (int i = 0; i < n; ++i) *b.OUTPTR++ = *b.SCANPTR++;
+  if (n > 0) vq.scan.progress += static_cast<unsigned long long>(n);
 }
 
 SecondaryFrame* current_set(const Vq& vq) {
@@ -207,6 +209,7 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
     } else {
       *b.OUTPTR++ = *b.SCANPTR++;
     }
+    ++vq.scan.progress;
     b.VIEWPTR = b.OUTPTR;
   }
   if ((b.OUTPTR != b.BUFBASE && (mode & kModeCall) == 0) ||
@@ -221,6 +224,7 @@ void PROCESS(Vq& vq) {
   TextBuffer& b = vq.buf;
   vq.scan.pending_tail = -1;
   vq.scan.rescans = 0;
+  vq.scan.stuck_opener = nullptr;
   while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND) && !vq.scan.halted) {
     const uint8_t mode = current_mode(vq);
     if ((mode & (kModeSkip | kModeSet | kModeAlt)) == kModeAlt) {

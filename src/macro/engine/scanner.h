@@ -88,6 +88,17 @@ struct Scanner {
   /// Set when the budget ran out: PROCESS stops scanning and abandons what
   /// is open, as at the end of the text.
   bool halted = false;
+
+  /// Counts the steps that pass text or change the text ahead of SCANPTR:
+  /// bytes passed or dropped, keywords passed over, a closer replaced by a
+  /// different text.  Unchanged between two moments, the scanner stands at
+  /// the same place of the same text.
+  unsigned long long progress = 0;
+  /// The skip opener whose replacement did not fit last, and the progress
+  /// count then.  Found again with the count unchanged, it would fail at the
+  /// same place for ever: it is then passed as text.
+  const Definition* stuck_opener = nullptr;
+  unsigned long long stuck_progress = 0;
 };
 
 }  // namespace vq

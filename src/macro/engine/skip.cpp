@@ -1,5 +1,7 @@
 #include "macro/engine/skip.h"
 
+#include <cstring>
+
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
 #include "macro/engine/buffer.h"
@@ -27,6 +29,7 @@ bool reaches(uint8_t priority, int threshold) {
 void pass_nested(Vq& vq, int n, uint8_t mode) {
   if ((mode & kModeComment) != 0) {
     vq.buf.SCANPTR += n;
+    vq.scan.progress += static_cast<unsigned long long>(n);
   } else {
     copy_scanned(vq, n);
   }
@@ -57,19 +60,25 @@ void BEGSKIP(Vq& vq) {
     // Outermost opener: replaced in the output by the NEWBEG text.
     const uint8_t* newbeg = DefString(s, kSkipNewBeg);
     if (b.SCANPTR - b.OUTPTR < newbeg[0] - keyword[0]) {
-      REPORT(vq, BUF_OVFL);
-      // The opener stays in place to be found again.  But when the region's
-      // closer matches right there (an empty closer, or one the opener's
-      // text begins with), the region would end before anything has passed,
-      // and the same opener would open it again for ever: then the opener
-      // passes unchanged.
-      if (keyword_matches(vq, DefString(s, kSkipEnd), b.SCANPTR)) {
+      Scanner& sc = vq.scan;
+      if (sc.stuck_opener == s && sc.stuck_progress == sc.progress) {
+        // The same opener failed here before and nothing has passed since:
+        // its region ended where it began (an empty closer, or a closer that
+        // matches the opener's own text), and it would fail again for ever.
+        // It passes unchanged; the failure has been reported already.
+        sc.stuck_opener = nullptr;
         copy_scanned(vq, keyword[0]);
+      } else {
+        // The opener stays in place to be found again.
+        REPORT(vq, BUF_OVFL);
+        sc.stuck_opener = s;
+        sc.stuck_progress = sc.progress;
       }
     } else {
       MOVTXT(vq, newbeg + 1, b.OUTPTR, newbeg[0]);
       b.OUTPTR += newbeg[0];
       b.SCANPTR += keyword[0];
+      vq.scan.progress += keyword[0];
     }
   } else {
     pass_nested(vq, keyword[0], m);
@@ -114,7 +123,13 @@ void ENDSKIP(Vq& vq) {
   if (newend[0] > 0 && !may_rescan(vq)) {
     // Put back too often without input in between: the closer goes.
     b.SCANPTR += closer[0];
+    vq.scan.progress += closer[0];
     return;
+  }
+  // A closer replaced by its own text leaves the scanner where it was.
+  if (newend[0] != closer[0] ||
+      std::memcmp(newend + 1, closer + 1, newend[0]) != 0) {
+    ++vq.scan.progress;
   }
   uint8_t* start = b.SCANPTR + closer[0] - newend[0];
   MOVTXT(vq, newend + 1, start, newend[0]);

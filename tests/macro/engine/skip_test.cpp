@@ -86,32 +86,46 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
     EXPECT_EQ(out, "(" + arg + ">>+)");
     EXPECT_EQ(run.err(), "BUF OVFL <==<SUM(" + arg + ">>>==>\n");
   }
-  // Left in place, the opener would open a region that its closer, found
-  // at the same place, ends at once, again and again: it passes as text
-  // instead.  With an empty closer the region ends there; the expansion,
-  // scanned again with room to spare, replaces the opener.  Otherwise the
-  // region stays open to the end.
+  // Left in place, the opener opens its region at once.  Inside it the
+  // opener's own text is found again as a nested opener (copied in a
+  // literal, dropped in a comment) unless its priority keeps it out of the
+  // region or the closer wins there.  A closer that matches there and leaves
+  // the text as it was (empty, or a replacement that does not fit) brings
+  // the scanner back to the same failing opener with nothing passed, for
+  // ever: the second failure at that place passes the opener as text.  With
+  // an empty closer the region then ends at once, and the call's expansion,
+  // scanned again with room to spare, replaces the opener.
   struct Closer {
     const char* kind;
     const char* end;
+    const char* prio;
     std::string output;
     const char* codes;
   };
+  const std::string passed = "(" + arg + wide + "x+)";
   for (const Closer& c : std::vector<Closer>{
-           {".MCLIT.", "", "(" + arg + wide + "x+)", "BUF OVFL "},
-           {".MCCOM.", "", "(" + arg + wide + "x+)", "BUF OVFL "},
-           {".MCLIT.", "<<", "SUM(" + arg + "<<x)",
-            "BUF OVFL NOT ENDED AT EOF "},
-           {".MCCOM.", "<", "SUM(" + arg + "<<", "BUF OVFL NOT ENDED AT EOF "}}) {
-    SCOPED_TRACE(std::string(c.kind) + " closer '" + c.end + "'");
+           {".MCLIT.", "", "", passed, "BUF OVFL "},
+           {".MCCOM.", "", "", "(" + arg + "x+)", "BUF OVFL "},
+           {".MCLIT.", "", "1", passed, "BUF OVFL "},
+           {".MCCOM.", "", "1", passed, "BUF OVFL "},
+           {".MCLIT.", "<<", "", "SUM(" + arg + "<<x)",
+            "BUF OVFL BUF OVFL NOT ENDED AT EOF "},
+           {".MCCOM.", "<", "", "SUM(" + arg, "BUF OVFL NOT ENDED AT EOF "},
+           {".MCCOM.", "<", "1", "SUM(" + arg + "<<",
+            "BUF OVFL BUF OVFL NOT ENDED AT EOF "}}) {
+    SCOPED_TRACE(std::string(c.kind) + " closer '" + c.end + "' priority '" +
+                 c.prio + "'");
     EngineRun run(1024, true);
     // A closer of the opener's own text gets a replacement as long as the
-    // opener's, which does not fit either.
+    // opener's, which does not fit either.  Priority 1 sets a threshold of
+    // 16 that the skip itself does not reach.
+    const std::string prio =
+        c.prio[0] != 0 ? std::string(".MCEQU.PRIO=") + c.prio : "";
     const std::string out =
         run.feed(std::string(c.kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
                  ".MCEQU.END=" + c.end + ".MCEQU.NEWEND=" +
-                 (c.end[0] != 0 ? wide : "") + ".MCEND." + kSumDef + "SUM(" +
-                 arg + "<<x)");
+                 (c.end[0] != 0 ? wide : "") + prio + ".MCEND." + kSumDef +
+                 "SUM(" + arg + "<<x)");
     EXPECT_EQ(out, c.output);
     EXPECT_EQ(run.codes(), c.codes);
   }
