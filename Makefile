@@ -27,9 +27,16 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
-# Runs both programs on the shipped example files.
-demo: build
-	sh examples/run.sh $(BUILD)
+# Runs both programs on the shipped example files.  The build's own output
+# is shown only when it fails.
+PROGRAMS = quorvel quorvel2 VQ VQ0
+demo:
+	@echo "Building $(PROGRAMS) in $(BUILD)/"
+	@log=$$(mktemp) && \
+	  if cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $$log 2>&1 && \
+	     cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) >> $$log 2>&1; \
+	  then rm -f $$log; else cat $$log; rm -f $$log; exit 1; fi
+	@sh examples/run.sh $(BUILD)
 
 # The browser version: the programs in WebAssembly and the page, in web/dist.
 web:
