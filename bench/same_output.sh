@@ -12,9 +12,14 @@
 # directive file of the fixtures; generated documents with the shipped file
 # and a ties list added to it; the directive-file fuzz corpus and the
 # conversion fuzz corpus (directive file and document split at the first
-# "\n\f\n") when FUZZ_CORPUS names a folder that holds them; and a few runs
-# whose .TEX file is /dev/full.  Prints one line per difference and a summary;
-# exits 1 when anything differs.  QUICK=1 uses smaller documents.
+# "\n\f\n") when FUZZ_CORPUS names a folder that holds them (such as
+# fuzz/corpus, where fuzz/run.sh grows them; without FUZZ_CORPUS they are
+# skipped); and a few runs whose .TEX file is /dev/full.  There the new build
+# must end with result 4 (the output could not be written completely), print
+# the same messages as the reference, and add "Disk full." at the end when the
+# reference printed none (its failure showed only at the close).  Prints one
+# line per difference and a summary; exits 1 when anything differs.  QUICK=1
+# uses smaller documents.
 set -uo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: bench/same_output.sh REF_DIR NEW_DIR [WORKDIR]" >&2
@@ -24,7 +29,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 ref=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
 work=${3:-/tmp/qv-same}
-corpus=${FUZZ_CORPUS:-/work/wt/lead/fuzz/corpus}
+corpus=${FUZZ_CORPUS:-}
 rm -rf "$work"
 mkdir -p "$work/docs" "$work/cnv" "$work/run"
 
@@ -44,14 +49,32 @@ run_one() {
   rm -f "$dir/d.CHI" "$dir/c.CNV"
 }
 
+# same_full: true when the new run into /dev/full printed what the reference
+# printed (with "Disk full." added at the end if the reference had none) and
+# ended with result 4.
+same_full() {
+  local r=$work/run/ref n=$work/run/new disk_full='*** ERROR *** Disk full.'
+  [ "$(cat "$n/status")" = 4 ] || return 1
+  cmp -s "$r/stderr" "$n/stderr" || return 1
+  diff -r -q -x stdout -x stderr -x status "$r" "$n" >/dev/null || return 1
+  cmp -s "$r/stdout" "$n/stdout" && return 0
+  ! grep -qxF "$disk_full" "$r/stdout" &&
+    cmp -s <(cat "$r/stdout"; echo "$disk_full") "$n/stdout"
+}
+
 # check DOC CNV [full]: both levels, reference against new.
 check() {
-  local doc=$1 cnv=$2 full=${3:-} prog
+  local doc=$1 cnv=$2 full=${3:-} prog same
   for prog in quorvel quorvel2; do
     run_one "$ref" "$prog" "$work/run/ref" "$doc" "$cnv" "$full"
     run_one "$new" "$prog" "$work/run/new" "$doc" "$cnv" "$full"
     runs=$((runs + 1))
-    if ! diff -r -q "$work/run/ref" "$work/run/new" >/dev/null; then
+    if [ -n "$full" ]; then
+      same_full && same=1 || same=0
+    else
+      diff -r -q "$work/run/ref" "$work/run/new" >/dev/null && same=1 || same=0
+    fi
+    if [ "$same" = 0 ]; then
       diffs=$((diffs + 1))
       echo "DIFFERS: $prog $doc -C$cnv ${full:+(output /dev/full)}"
       if [ "${KEEP:-0}" = 1 ]; then
@@ -63,8 +86,8 @@ check() {
 }
 
 if [ "${QUICK:-0}" = 1 ]; then sizes=(300k 500k); else sizes=(1M 3M 5M); fi
-mapfile -t fixture_docs < <(find "$top/examples" "$top/tests/converter/data" -name '*.CHI' | sort)
-mapfile -t fixture_cnvs < <(find "$top/tests/converter/data" -iname '*.CNV' | sort)
+mapfile -t fixture_docs < <(find "$top/examples" "$top/tests/converter/data" -type f -name '*.CHI' | sort)
+mapfile -t fixture_cnvs < <(find "$top/tests/converter/data" -type f -iname '*.CNV' | sort)
 cnvs=("$top/QUORVEL.CNV" "${fixture_cnvs[@]}")
 
 # Generated documents with the shipped directive file.
@@ -98,19 +121,23 @@ for doc in "${fixture_docs[@]}"; do
   for cnv in "${cnvs[@]}"; do check "$doc" "$cnv"; done
 done
 
-# A failing output file: "Disk full." must come at the same point.
+# A failing output file: "Disk full." must come at the same point, or at the
+# end when the failure shows only at the close.
 for doc in "$work/docs/chi1.CHI" "$work/docs/mix1.CHI" "$top/examples/paper.CHI"; do
   check "$doc" "$top/QUORVEL.CNV" full
 done
 
 # Fuzz corpora.
-if [ -d "$corpus/directives_fuzz" ]; then
+if [ -z "$corpus" ]; then
+  echo "same_output: no FUZZ_CORPUS given, fuzz corpora skipped"
+fi
+if [ -n "$corpus" ] && [ -d "$corpus/directives_fuzz" ]; then
   for cnv in "$corpus"/directives_fuzz/*; do
     check "$top/examples/formulas.CHI" "$cnv"
     check "$work/docs/small11.CHI" "$cnv"
   done
 fi
-if [ -d "$corpus/conversion_fuzz" ]; then
+if [ -n "$corpus" ] && [ -d "$corpus/conversion_fuzz" ]; then
   mkdir -p "$work/split"
   for input in "$corpus"/conversion_fuzz/*; do
     python3 - "$input" "$work/split" <<'PY'

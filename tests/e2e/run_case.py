@@ -9,6 +9,9 @@ A case is a folder:
                    The program sees its own name as argv[0].
   stdin            optional: what the program reads on standard input.
   in/              files copied into the working directory before the run.
+  links            optional: one symbolic link a line, "NAME TARGET", made in
+                   the working directory before the run (e.g. to /dev/full).
+                   A link is compared as its target, never read through.
   expected/        stdout, stderr, status (missing: empty, empty, 0) and
                    files/, the files the run writes.
   expected.PROG/   the same, for one program only; each file in it replaces
@@ -53,9 +56,21 @@ def tree(root):
     for dirpath, _, files in os.walk(root):
         for name in files:
             path = os.path.join(dirpath, name)
+            if os.path.islink(path):
+                found[os.path.relpath(path, root)] = b"-> " + os.readlink(path).encode()
+                continue
             with open(path, "rb") as f:
                 found[os.path.relpath(path, root)] = f.read()
     return found
+
+
+def links(case):
+    """Maps each link of the case's links file to its target."""
+    path = os.path.join(case, "links")
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="latin-1") as f:
+        return dict(line.split(None, 1) for line in f.read().splitlines() if line.strip())
 
 
 def expected_item(case, prog, name, default):
@@ -84,6 +99,8 @@ def run(case, prog, bindir, keep):
         indir = os.path.join(case, "in")
         if os.path.isdir(indir):
             shutil.copytree(indir, work, dirs_exist_ok=True)
+        for name, target in links(case).items():
+            os.symlink(target, os.path.join(work, name))
         stdin_path = os.path.join(case, "stdin")
         stdin = open(stdin_path, "rb") if os.path.exists(stdin_path) else subprocess.DEVNULL
         try:
@@ -108,6 +125,8 @@ def run(case, prog, bindir, keep):
                 show(label, want, got)
                 ok = False
         want_files = tree(indir)
+        want_files.update({name: b"-> " + target.encode()
+                           for name, target in links(case).items()})
         want_files.update(tree(os.path.join(case, "expected", "files")))
         want_files.update(tree(os.path.join(case, f"expected.{prog}", "files")))
         got_files = tree(work)

@@ -1,6 +1,9 @@
 #include "converter/run/run.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "converter/directives/directives.h"
 #include "converter/document/reader.h"
 #include "converter/level.h"
+#include "converter/writer/output.h"
 
 namespace quorvel {
 
@@ -18,7 +22,8 @@ constexpr size_t kFileNameMax = 79;
 /// Longest directive file name (the extension included).
 constexpr size_t kDirectiveNameMax = 78;
 
-constexpr const char* kBanner =
+/// The banner's first line, which is also the version line.
+constexpr const char* kVersion =
     kEarlierLevel ? "ChiWriter -> TeX Conversion. Version A3.00\n"
                   : "ChiWriter -> TeX Conversion. Version A3.14\n";
 constexpr const char* kNotice =
@@ -28,15 +33,46 @@ constexpr const char* kUsage =
                     "[-C<conversion directive file>]\n"
                   : "USAGE: quorvel? <input file> <output file> "
                     "[-C<conversion directive file>]\n";
+constexpr const char* kHelp =
+    "Converts a ChiWriter document (.CHI) into TeX source (.TEX) as the\n"
+    "conversion directive file says: QUORVEL.CNV, or the file -C names\n"
+    "(.CNV is added to a name without a '.').\n"
+    "  --help     print this text and end\n"
+    "  --version  print the version line and end\n"
+    "Results: 0 converted, 1 usage error, 2 a file cannot be opened,\n"
+    "3 memory ran out while the directive file was read, 4 the output could\n"
+    "not be written completely.\n"
+    "The manual: man quorvel.\n";
 
-int usage() {
-  std::fputs(kUsage, stdout);
-  return 1;
+/// How a run ends; the value is the process exit status.
+enum class Result : int {
+  kSuccess = 0,  ///< converted; or --help, --version done
+  kUsage = 1,
+  kCannotOpen = 2,
+  kMemoryOverflow = 3,
+  kOutputIncomplete = 4,
+};
+
+/// The two long options; either one anywhere on the command line replaces
+/// the run.
+enum class LongOption { kNone, kHelp, kVersion };
+
+LongOption find_long_option(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return LongOption::kHelp;
+    if (std::strcmp(argv[i], "--version") == 0) return LongOption::kVersion;
+  }
+  return LongOption::kNone;
 }
 
-int cannot_open(const std::string& name) {
+Result usage() {
+  std::fputs(kUsage, stdout);
+  return Result::kUsage;
+}
+
+Result cannot_open(const std::string& name) {
   std::printf("%s %s %s\n", "*** ERROR ***", "Can't open file:", name.c_str());
-  return 2;
+  return Result::kCannotOpen;
 }
 
 // Opens `name` unless it is longer than its buffer allows; such a name is
@@ -47,23 +83,87 @@ std::FILE* open_named(const std::string& name, size_t max, const char* mode) {
   return std::fopen(name.c_str(), mode);
 }
 
-int run(Converter& cv, int argc, char** argv) {
-  std::fputs(kBanner, stderr);
+// Opens `name` for reading and reads its first byte back.  A name that
+// opens but cannot be read (a directory) is a file that cannot be opened.
+std::FILE* open_readable(const std::string& name, size_t max) {
+  std::FILE* file = open_named(name, max, "r");
+  if (file == nullptr) return nullptr;
+  const int c = std::getc(file);
+  if (c != EOF) {
+    std::ungetc(c, file);
+  } else if (std::ferror(file)) {
+    std::fclose(file);
+    return nullptr;
+  } else {
+    std::clearerr(file);  // an empty file: read on as if nothing happened
+  }
+  return file;
+}
+
+// The directive file the run will read: the last -C on the command line.
+std::string directive_name(int argc, char** argv) {
+  std::string name = "QUORVEL.CNV";
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && (argv[i][1] == 'C' || argv[i][1] == 'c')) {
+      name = add_default_extension(argv[i] + 2, ".CNV");
+    }
+  }
+  return name;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `output_name` names, however it is spelled, the document that
+// `input` reads or the directive file `directives` that the run will read.
+// A name that does not exist yet is never one of them.
+bool is_read_by_run(const std::string& output_name, std::FILE* input,
+                    const std::string& directives) {
+  struct stat out;
+  if (output_name.size() > kFileNameMax ||
+      ::stat(output_name.c_str(), &out) != 0) {
+    return false;
+  }
+  struct stat in;
+  if (::fstat(fileno(input), &in) == 0 && same_file(out, in)) return true;
+  struct stat cnv;
+  return directives.size() <= kDirectiveNameMax &&
+         ::stat(directives.c_str(), &cnv) == 0 && same_file(out, cnv);
+}
+
+Result run(Converter& cv, int argc, char** argv) {
+  switch (find_long_option(argc, argv)) {
+    case LongOption::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return Result::kSuccess;
+    case LongOption::kVersion:
+      std::fputs(kVersion, stdout);
+      return Result::kSuccess;
+    case LongOption::kNone:
+      break;
+  }
+  std::fputs(kVersion, stderr);
   std::fputs(kNotice, stderr);
   if (argc < 3) return usage();
 
-  std::string directive_file_name = "QUORVEL.CNV";
+  // The output file is opened during the scan, before the directive file,
+  // and must not be the directive file: its name is taken first.
+  const std::string directive_file_name = directive_name(argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg[0] == '-') {
       if (arg.size() < 2 || (arg[1] != 'C' && arg[1] != 'c')) return usage();
-      directive_file_name = add_default_extension(arg.substr(2), ".CNV");
     } else if (cv.input == nullptr) {
       const std::string name = add_default_extension(arg, ".CHI");
-      cv.input = open_named(name, kFileNameMax, "r");
+      cv.input = open_readable(name, kFileNameMax);
       if (cv.input == nullptr) return cannot_open(name);
     } else if (cv.output == nullptr) {
       const std::string name = add_default_extension(arg, ".TEX");
+      if (is_read_by_run(name, cv.input, directive_file_name)) {
+        return cannot_open(name);
+      }
       cv.output = open_named(name, kFileNameMax, "w");
       if (cv.output == nullptr) return cannot_open(name);
     } else {
@@ -72,22 +172,19 @@ int run(Converter& cv, int argc, char** argv) {
   }
   if (cv.input == nullptr || cv.output == nullptr) return usage();
 
-  std::FILE* directives =
-      open_named(directive_file_name, kDirectiveNameMax, "r");
+  std::FILE* directives = open_readable(directive_file_name, kDirectiveNameMax);
   if (directives == nullptr) return cannot_open(directive_file_name);
   const int complete = read_directives(cv, directives);
   std::fclose(directives);
   if (!complete) {
     std::printf("%s %s\n", "*** ERROR ***", "Memory overflow.");
-    return 3;
+    return Result::kMemoryOverflow;
   }
 
   convert_document(cv);
   std::fclose(cv.input);
   cv.input = nullptr;
-  std::fclose(cv.output);
-  cv.output = nullptr;
-  return 0;
+  return close_output(cv) ? Result::kSuccess : Result::kOutputIncomplete;
 }
 
 }  // namespace
@@ -100,7 +197,7 @@ std::string add_default_extension(const std::string& name,
 
 int converter_main(int argc, char** argv) {
   auto cv = std::make_unique<Converter>();
-  const int result = run(*cv, argc, argv);
+  const int result = static_cast<int>(run(*cv, argc, argv));
   // A run that ended early leaves its files to be closed here, as the
   // process exit would.
   if (cv->input != nullptr) std::fclose(cv->input);

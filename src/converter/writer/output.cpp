@@ -166,6 +166,19 @@ void emit_spaces(Converter& cv, std::size_t n) {
   emit_chars(cv, kSpaces, n);
 }
 
+bool close_output(Converter& cv) {
+  std::FILE* file = cv.output;
+  cv.output = nullptr;
+  if (file != nullptr) {
+    // Bytes still in the buffer are written by the flush; a full disk may
+    // show only there, or only when the file is closed.
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if ((!flushed || !closed) && !cv.out.output_failed) write_failed(cv);
+  }
+  return cv.out.output_failed == 0;
+}
+
 void emit_string(Converter& cv, const char* s) {
   emit_chars(cv, s, std::strlen(s));
   cv.out.string_just_ended = 1;

@@ -37,6 +37,11 @@ void emit_chars(Converter& cv, const char* bytes, std::size_t n,
 /// Writes `n` spaces as `n` calls of emit_char with a space would.
 void emit_spaces(Converter& cv, std::size_t n);
 
+/// Flushes and closes the output file.  A write that fails only now is
+/// reported as any failed write ("Disk full.", once).  True when every byte
+/// reached the file.
+bool close_output(Converter& cv);
+
 /// Writes a zero-terminated string byte by byte, then marks that a string
 /// ended (also for an empty string).
 void emit_string(Converter& cv, const char* s);

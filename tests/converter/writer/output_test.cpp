@@ -157,6 +157,32 @@ TEST(OutputTest, DiskFullIsReportedOnce) {
   std::fclose(full);
 }
 
+// A full disk that shows only when the buffered bytes are flushed at the
+// close is reported as any failed write: once, and the output counts as
+// incomplete.  Nothing written, nothing lost.
+TEST(OutputTest, FailureAtTheFinalFlushIsReportedOnce) {
+  struct Case {
+    int bytes;
+    bool complete;
+    const char* printed;
+  };
+  const Case cases[] = {{0, true, ""},
+                        {10, false, "*** ERROR *** Disk full.\n"},
+                        {20000, false, "*** ERROR *** Disk full.\n"}};
+  for (const Case& c : cases) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    auto cv = std::make_unique<Converter>();
+    cv->output = full;
+    cv->messages = std::tmpfile();
+    for (int i = 0; i < c.bytes; ++i) emit_char(*cv, 'a' + i % 26);
+    EXPECT_EQ(close_output(*cv), c.complete) << c.bytes;
+    EXPECT_EQ(cv->output, nullptr);
+    EXPECT_EQ(contents(cv->messages), c.printed) << c.bytes;
+    std::fclose(cv->messages);
+  }
+}
+
 TEST(OutputTest, NothingIsWrittenAfterAFailure) {
   auto cv = std::make_unique<Converter>();
   cv->output = std::tmpfile();
