@@ -32,7 +32,10 @@ for f in bin/quorvel bin/quorvel2 bin/VQ bin/VQ0 bin/VQ.MSG \
          share/quorvel/examples/formulas.CHI share/quorvel/examples/letter.CHI \
          share/quorvel/examples/report.vq share/quorvel/examples/wrapper.tex \
          share/quorvel/examples/run.sh \
-         share/man/man1/quorvel.1 share/man/man1/VQ.1; do
+         share/man/man1/quorvel.1 share/man/man1/VQ.1 share/man/man1/chiconv.1 \
+         bin/chiconv share/texmf/tex/latex/quorvel/quorvel.sty \
+         share/doc/quorvel/directive-file.md share/doc/quorvel/chiwriter-input.md \
+         share/doc/quorvel/vq-language.md; do
   check "installed $f" test -f "$prefix/$f"
 done
 check "no demo output installed" test ! -e "$prefix/share/quorvel/examples/out"
@@ -64,5 +67,24 @@ check "VQ found through PATH reads the installed VQ.MSG" grep -q "AT END OF INPU
 "$prefix/bin/VQ" "$prefix/share/quorvel/examples/report.vq" > report.tex 2> err
 check "VQ expands the installed example" test $? -eq 0
 check "the example's rows are expanded" grep -q "Notebook & 2 & 3.50 EUR" report.tex
+
+# chiconv, started from another directory, finds the installed quorvel,
+# QUORVEL.CNV and quorvel.sty by itself and leaves only the PDF.
+check "chiconv is executable" test -x "$prefix/bin/chiconv"
+if command -v pdflatex > /dev/null 2>&1 && command -v pdftotext > /dev/null 2>&1
+then
+  mkdir "$work/pdf" "$work/tmp"
+  (cd "$work/pdf" && env -u QUORVEL TMPDIR="$work/tmp" \
+     "$prefix/bin/chiconv" "$prefix/share/quorvel/examples/letter.CHI") \
+     > out 2> err
+  check "chiconv makes a PDF of the installed letter" test $? -eq 0
+  check "chiconv is quiet" test ! -s err
+  check "chiconv leaves only letter.pdf" test "$(ls "$work/pdf")" = letter.pdf
+  check "chiconv leaves no temporary file" test -z "$(ls "$work/tmp")"
+  pdftotext "$work/pdf/letter.pdf" letter.txt
+  check "the PDF reads back" grep -q "Anna Keller" letter.txt
+else
+  echo "pdflatex or pdftotext is not installed: chiconv not run"
+fi
 
 exit $fail
