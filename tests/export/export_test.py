@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Exports ChiWriter documents through pandoc and reads every result back.
 
-Each document (the examples, and the documents in tests/export/data) is
-converted with EXPORT.CNV and made into .docx, .odt, .html, .md and .epub.
-The formulas are counted in the converted LaTeX, the text words in the
+Each document (the examples, the documents in tests/export/data and the
+accented words of the real-TeX test) is made into .docx, .odt, .html, .md
+and .epub by chiconv, which converts with EXPORT.CNV and runs pandoc.  The
+formulas are counted in the converter's own output, the text words in the
 ChiWriter source; each result must hold exactly that many equations and
 every one of those words, and no character of the LaTeX source may show as
 text.  When LibreOffice is installed it opens each DOCX and must print every
@@ -28,9 +29,6 @@ SKIP = 77
 FORMATS = ("docx", "odt", "html", "md", "epub")
 TEXT_FONTS = {"STANDARD", "ITALIC", "BOLD"}
 
-# Joins the pieces of each formula the way chiconv does before pandoc reads
-# the converted text.
-JOIN_AWK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "join.awk")
 
 
 def run(cmd, cwd, timeout=180, **kw):
@@ -341,7 +339,8 @@ def libreoffice_words(name, docx, words, work):
         return problem(name, "docx", "LibreOffice cannot print it: "
                        + done.stderr.decode("utf-8", "replace")[-500:])
     text = run(["pdftotext", "-enc", "UTF-8", pdf, "-"], work).stdout
-    return check_words(name, "docx in LibreOffice", words,
+    # a formula's letters are laid out one by one: only the text words
+    return check_words(name, "docx in LibreOffice", Words(words.text, []),
                        text.decode("utf-8", "replace"))
 
 
@@ -393,47 +392,32 @@ def chromium_formulas(name, page, formulas, work):
 
 # ---------------------------------------------------------------- export
 
-def pandoc_options(fmt, title):
-    """The options chiconv gives pandoc for each format."""
-    common = ["-f", "latex", "-s"]
-    return {
-        "docx": common,
-        "odt": common,
-        "html": common + ["-t", "html5", "--mathml",
-                          "--metadata", "pagetitle=" + title],
-        "md": common + ["-t", "markdown"],
-        "epub": common + ["-t", "epub3", "--mathml",
-                          "--metadata", "title=" + title],
-    }[fmt]
+def formulas_of(raw):
+    """The formulas of quorvel's own output with EXPORT.CNV, counted apart
+    from chiconv: a font change inside a formula writes \\)\\(, and a
+    formula of blanks is none."""
+    joined = re.sub(r"\\\(\s*\\\)", "", raw.replace("\\)\\(", ""))
+    return count_formulas(joined)
 
 
-def export(quorvel, cnv, chi, name, work):
-    """Converts and joins; returns the LaTeX text and the files made, or
-    None after a failure."""
-    tex = os.path.join(work, name + ".TEX")
-    done = run([quorvel, chi, tex, "-C" + cnv], work)
-    if done.returncode != 0 or done.stdout:
-        problem(name, "TEX", f"quorvel status {done.returncode}: "
-                + done.stdout.decode("latin-1"))
-        return None
-    joined = run(["awk", "-f", JOIN_AWK, tex], work)
-    if joined.returncode != 0:
-        problem(name, "TEX", "the join failed: " + joined.stderr.decode())
-        return None
-    latex = os.path.join(work, name + ".tex")
-    with open(latex, "wb") as f:
-        f.write(joined.stdout)
+def export(chiconv, quorvel, chi, name, work):
+    """Makes every format with chiconv; returns the number of formulas and
+    the files made, or None when the conversion failed."""
+    env = dict(os.environ, QUORVEL=quorvel)
     outputs = {}
+    raw = None
     for fmt in FORMATS:
         out = os.path.join(work, name + "." + fmt)
-        done = run(["pandoc"] + pandoc_options(fmt, name) + ["-o", out, latex],
-                   work)
-        if done.returncode != 0 or done.stderr:
-            problem(name, fmt, f"pandoc status {done.returncode}: "
-                    + done.stderr.decode("utf-8", "replace"))
+        done = run(["sh", chiconv, chi, "-o", out, "-k"], work, env=env)
+        if done.returncode != 0 or done.stderr or done.stdout:
+            problem(name, fmt, f"chiconv status {done.returncode}: "
+                    + (done.stdout + done.stderr).decode("utf-8", "replace"))
             continue
         outputs[fmt] = out
-    return joined.stdout.decode("utf-8"), outputs
+        raw = open(os.path.join(work, name + ".TEX"), encoding="utf-8").read()
+    if raw is None:
+        return None
+    return formulas_of(raw), outputs
 
 
 def main():
@@ -446,6 +430,7 @@ def main():
         return SKIP
     source = os.path.abspath(args.source)
     quorvel = os.path.join(os.path.abspath(args.bindir), "quorvel")
+    chiconv = os.path.join(source, "scripts", "chiconv")
     cnv = os.path.join(source, "EXPORT.CNV")
     here = os.path.dirname(os.path.abspath(__file__))
     docs = [os.path.join(source, "examples", n)
@@ -453,21 +438,33 @@ def main():
     docs += sorted(os.path.join(here, "data", n)
                    for n in os.listdir(os.path.join(here, "data"))
                    if n.endswith(".CHI"))
+    # the accented words of the real-TeX test, each of them whole
+    accents = os.path.join(source, "tests", "tex", "data", "accents.CHI")
+    if os.path.exists(accents):
+        docs.append(accents)
     names = math_words(cnv)
     ok = True
     office_seen = browser_seen = False
     with tempfile.TemporaryDirectory(prefix="qv-export-") as work:
         for chi in docs:
             name = os.path.basename(chi)[:-4]
-            made = export(quorvel, cnv, chi, name, work)
+            made = export(chiconv, quorvel, chi, name, work)
             if made is None:
                 ok = False
                 continue
-            latex, outputs = made
+            formulas, outputs = made
             if len(outputs) != len(FORMATS):
                 ok = False
-            formulas = count_formulas(latex)
             text, words, body_words = source_text(chi, names)
+            listed = chi[:-4] + ".words"
+            if os.path.exists(listed):
+                # the listed words stand whole too; a short one that is not
+                # a text word of the list of names may stand in a formula
+                extra = set(open(listed, encoding="utf-8").read().split())
+                extra -= set(words.text)
+                words = Words(words.text, sorted(set(words.script) | extra))
+                body_words = Words(body_words.text,
+                                   sorted(set(body_words.script) | extra))
             source_chars = set(text)
             for fmt, path in outputs.items():
                 if fmt == "md":
