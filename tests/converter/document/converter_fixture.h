@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "converter/converter.h"
@@ -141,6 +142,16 @@ inline void set_row(Converter& cv, int row, const std::string& cells) {
     }
     ++column;
     i = bar + 1;
+  }
+}
+
+/// Writes a case name such as "FontChangeMidLine" as the words "font change
+/// mid line": how a parameterised case reads in test names and failures.
+inline void print_case_name(const char* name, std::ostream* os) {
+  for (const char* p = name; *p != '\0'; ++p) {
+    const bool upper = *p >= 'A' && *p <= 'Z';
+    if (upper && p != name) *os << ' ';
+    *os << static_cast<char>(upper ? *p - 'A' + 'a' : *p);
   }
 }
 

@@ -31,6 +31,9 @@ struct RowCase {
   std::string cells;  // row_text of the row
   int empty;          // read_grid_row's result
   const char* flags;  // "p" paragraph_end, "j" line_join
+  friend void PrintTo(const RowCase& c, std::ostream* os) {
+    testing::print_case_name(c.name, os);
+  }
 };
 
 class GridRowTest : public ::testing::TestWithParam<RowCase> {};

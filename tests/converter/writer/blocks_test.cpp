@@ -25,6 +25,9 @@ struct BlockCase {
   int baseline;
   std::vector<std::string> expected;
   std::string messages;
+  friend void PrintTo(const BlockCase& c, std::ostream* os) {
+    testing::print_case_name(c.name, os);
+  }
 };
 
 class SubstituteBlocksTest : public ::testing::TestWithParam<BlockCase> {};

@@ -110,6 +110,9 @@ struct CellsCase {
   std::string expected;
   std::string expected_earlier;  // when the earlier level differs
   int last_written;
+  friend void PrintTo(const CellsCase& c, std::ostream* os) {
+    testing::print_case_name(c.name, os);
+  }
 };
 
 // Puts `row` on the base row of a text line in font 1, with the columns up
@@ -264,6 +267,9 @@ struct AccentCase {
   std::string expected_earlier;
   // What the column holds afterwards in rows 0, 2 and 3 ('.' for empty).
   std::string left = "...";
+  friend void PrintTo(const AccentCase& c, std::ostream* os) {
+    testing::print_case_name(c.name, os);
+  }
 };
 
 class WriteAccentsTest : public ::testing::TestWithParam<AccentCase> {};
