@@ -12,6 +12,9 @@ right-set lines where the document has them.  The VQ example report.vq is
 expanded by every macro processor found (VQ, VQ0) and its LaTeX output
 typeset the same way.
 
+tests/tex/data/edges.CHI holds a right-set date, a bold paragraph too long
+to be a heading, and ends inside a formula.
+
 The accent test converts tests/tex/data/accents.CHI, which holds every
 letter of code page 437 at the start, inside and at the end of words:
 every word must come back from the PDF whole, as the precomposed (NFC)
@@ -64,6 +67,12 @@ LAYOUT = {
     "letter": [r"^ {40,}Lindenweg 12$", r"^ {40,}Freiburg, 3 May 1991$",
                r"^ {1,8}Dear Mr\. Weber,$"],
 }
+
+# tests/tex/data/edges.CHI: a right-set date, a bold paragraph too long to
+# be a heading, and a document that ends inside a formula.
+EDGES_WORDS = ["12 June 1991", "however it ends.", "x = y, then x. The last",
+               "formula: α + b"]
+EDGES_LAYOUT = [r"^ {40,}12 June 1991$", r"^ {2,}A bold paragraph that runs"]
 
 # What a clean LaTeX log must not hold.
 LOG_PROBLEMS = re.compile(r"Warning|Overfull|Underfull|Missing character")
@@ -272,6 +281,16 @@ def main():
                 ok = text is not None and \
                     check_words(job, EXPECTED[name], text) and \
                     check_layout(job, LAYOUT.get(name, []), work) and ok
+            job = f"edges-{conv}"
+            if convert(prog, os.path.join(source, "tests", "tex", "data",
+                                          "edges.CHI"), job, cnv, work):
+                text = typeset(work, job, r"\def\qvbody{%s.TEX}\input{wrapper.tex}"
+                               % job, source)
+                ok = text is not None and \
+                    check_words(job, EDGES_WORDS, text) and \
+                    check_layout(job, EDGES_LAYOUT, work) and ok
+            else:
+                ok = False
             job = f"accents-{conv}"
             if not convert(prog, accents, job, cnv, work):
                 ok = False
