@@ -49,7 +49,8 @@
    *   files: {name: Uint8Array} put into the working directory,
    *   stdin: Uint8Array or null (null: standard input is empty),
    *   wasmBinary: optional bytes of the program's .wasm,
-   *   locateFile: optional, maps the .wasm file's name to its URL,
+   *   instantiateWasm: optional, makes the instance from code compiled
+   *     beforehand (emscripten's hook of that name),
    * }
    * factory: the program's module factory (createProgram of its .js).
    * Resolves to {status, stdout, stderr, stdoutCut, stderrCut, files}.
@@ -80,7 +81,7 @@
       ],
     };
     if (job.wasmBinary) settings.wasmBinary = job.wasmBinary;
-    if (job.locateFile) settings.locateFile = job.locateFile;
+    if (job.instantiateWasm) settings.instantiateWasm = job.instantiateWasm;
     const module = await factory(settings);
     const FS = module.FS;
 
