@@ -49,6 +49,5 @@ int main(int argc, char** argv) {
   cv->doc.write_group = write_main_row;
   quorvel::convert_document(*cv);
   std::fclose(cv->input);
-  std::fclose(cv->output);
-  return 0;
+  return quorvel::close_output(*cv) ? 0 : 4;
 }

@@ -108,7 +108,7 @@ void BM_EmitChar(benchmark::State& state) {
     for (char c : text) quorvel::emit_char(*cv, static_cast<unsigned char>(c));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
-  std::fclose(cv->output);
+  quorvel::close_output(*cv);
 }
 BENCHMARK(BM_EmitChar);
 
@@ -138,7 +138,7 @@ void BM_ComposeDenseLine(benchmark::State& state) {
     cv->output = std::fopen("/dev/null", "w");
     quorvel::convert_document(*cv);
     std::fclose(cv->input);
-    std::fclose(cv->output);
+    quorvel::close_output(*cv);
   }
   std::fclose(sink);
 }

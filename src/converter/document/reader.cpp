@@ -22,7 +22,7 @@ bool line_starts_with(const Document& d, const char* prefix) {
 }
 
 bool reading_stopped(const Converter& cv) {
-  return cv.doc.doc_eof != 0 || cv.out.output_failed != 0;
+  return cv.doc.doc_eof != 0 || cv.out.output_failed;
 }
 
 void emit_pool_string(Converter& cv, std::uint16_t offset) {
@@ -160,7 +160,7 @@ void read_paragraphs(Converter& cv) {
 void convert_document(Converter& cv) {
   Document& d = cv.doc;
   const Tables& t = cv.tables;
-  cv.out.output_failed = 0;
+  cv.out.output_failed = false;
   d.doc_eof = 0;
   reset(d.reader);
   std::memset(d.doc_font_map, 0, sizeof d.doc_font_map);

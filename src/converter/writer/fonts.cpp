@@ -154,7 +154,8 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
   std::size_t plain_count = 0;
   bool plain_backslash = false;  // a backslash among the gathered characters
   const auto write_plain = [&] {
-    emit_chars(cv, plain, plain_count, plain_backslash);
+    emit_chars(cv, plain, plain_count,
+               plain_backslash ? Backslashes::kMaybe : Backslashes::kNone);
     plain_count = 0;
     plain_backslash = false;
   };

@@ -17,37 +17,36 @@ namespace {
 // must be written before `c` (a letter right after a string that ended inside
 // a control word).
 bool advance_escape_state(Output& out, std::uint16_t c, std::uint16_t es) {
-  std::uint16_t& state = out.escape_state;
+  EscapeState& state = out.escape_state;
   if (c == '\\') {
-    state = 1;
+    state = EscapeState::kControlWord;
     return false;
   }
   const bool letter = is_ascii_letter(c);
   switch (state) {
-    case 1:
-    case 5:
-      if (letter) return out.string_just_ended != 0;
-      state = (c == es) ? 2 : 0;
+    case EscapeState::kControlWord:
+    case EscapeState::kControlWordAgain:
+      if (letter) return out.string_just_ended;
+      state = (c == es) ? EscapeState::kEscaped : EscapeState::kOutside;
       break;
-    case 2:
+    case EscapeState::kEscaped:
       if (c == '|') {
-        state = 3;
+        state = EscapeState::kFirstBar;
       } else if (!letter) {
-        state = 0;
+        state = EscapeState::kOutside;
       }
       break;
-    case 3:
-      state = (c == es) ? 4 : 0;
+    case EscapeState::kFirstBar:
+      state = (c == es) ? EscapeState::kEscapedAgain : EscapeState::kOutside;
       break;
-    case 4:
+    case EscapeState::kEscapedAgain:
       if (c == '|') {
-        state = 5;
+        state = EscapeState::kControlWordAgain;
       } else if (!letter) {
-        state = 0;
+        state = EscapeState::kOutside;
       }
       break;
-    default:
-      state = 0;
+    case EscapeState::kOutside:
       break;
   }
   return false;
@@ -55,17 +54,27 @@ bool advance_escape_state(Output& out, std::uint16_t c, std::uint16_t es) {
 
 // Reports the first failing write; nothing is written after it.
 void write_failed(Converter& cv) {
-  cv.out.output_failed = 1;
+  cv.out.output_failed = true;
   std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Disk full.");
+}
+
+// Hands the gathered bytes to the file and flushes it.  False when the file
+// did not take them all.
+bool write_block(Converter& cv) {
+  Output& out = cv.out;
+  const std::size_t n = out.buffered;
+  out.buffered = 0;
+  if (n > 0 && std::fwrite(out.block.data(), 1, n, cv.output) != n) {
+    return false;
+  }
+  return std::fflush(cv.output) == 0;
 }
 
 // Runs up to this length are searched and copied by a loop of our own.
 constexpr std::size_t kShortRun = 16;
 
 // The last backslash of the bytes, or nullptr.
-const void* last_backslash(const unsigned char* p, std::size_t n) {
-  if (n > kShortRun) return memrchr(p, '\\', n);
-  // Most runs are a few bytes long: a loop costs less than a call.
+const unsigned char* last_backslash(const unsigned char* p, std::size_t n) {
   for (std::size_t k = n; k > 0; --k) {
     if (p[k - 1] == '\\') return p + k - 1;
   }
@@ -77,42 +86,48 @@ const void* last_backslash(const unsigned char* p, std::size_t n) {
 // Outside a control word only a backslash changes the state, so the walk
 // starts after the last backslash when there is one.
 void advance_from(Output& out, const unsigned char* p, std::size_t n,
-                  const void* last, std::uint16_t es) {
+                  const unsigned char* last, std::uint16_t es) {
   if (last != nullptr) {
-    const auto* from = static_cast<const unsigned char*>(last);
-    out.escape_state = 1;
-    n -= static_cast<std::size_t>(from + 1 - p);
-    p = from + 1;
+    out.escape_state = EscapeState::kControlWord;
+    n -= static_cast<std::size_t>(last + 1 - p);
+    p = last + 1;
   }
-  for (; n > 0 && out.escape_state != 0; ++p, --n) {
+  for (; n > 0 && out.escape_state != EscapeState::kOutside; ++p, --n) {
     advance_escape_state(out, *p, es);
   }
 }
 
-// Puts the bytes into the output file's buffer as putc_unlocked would one by
-// one: copied whole when the buffer has room for all of them (putc would not
-// have called the system either), else byte by byte, so that a failing write
-// shows at the byte that found the buffer full.
-void put_bytes(Converter& cv, const unsigned char* p, std::size_t n) {
-  std::FILE* file = cv.output;
-#if defined(__GLIBC__)
-  if (static_cast<std::size_t>(file->_IO_write_end - file->_IO_write_ptr) >=
-      n) {
-    if (n > kShortRun) {
-      std::memcpy(file->_IO_write_ptr, p, n);
-    } else {
-      char* to = file->_IO_write_ptr;
-      for (std::size_t k = 0; k < n; ++k) to[k] = static_cast<char>(p[k]);
-    }
-    file->_IO_write_ptr += n;
+// Puts one byte into the block; a full block is written out first, and a
+// failure shows at the byte that found the block full.
+void put_byte(Converter& cv, unsigned char c) {
+  Output& out = cv.out;
+  if (out.buffered == kOutputBlock && !write_block(cv)) {
+    write_failed(cv);
     return;
   }
-#endif
-  for (std::size_t k = 0; k < n; ++k) {
-    if (putc_unlocked(p[k], file) == EOF) {
+  out.block[out.buffered++] = c;
+}
+
+// Puts the bytes into the block as put_byte would one by one.
+void put_bytes(Converter& cv, const unsigned char* p, std::size_t n) {
+  Output& out = cv.out;
+  while (n > 0) {
+    if (out.buffered == kOutputBlock && !write_block(cv)) {
       write_failed(cv);
       return;
     }
+    std::size_t room = kOutputBlock - out.buffered;
+    if (room > n) room = n;
+    unsigned char* to = out.block.data() + out.buffered;
+    if (room > kShortRun) {
+      std::memcpy(to, p, room);
+    } else {
+      // Most runs are a few bytes long: a loop costs less than a call.
+      for (std::size_t k = 0; k < room; ++k) to[k] = p[k];
+    }
+    out.buffered += room;
+    p += room;
+    n -= room;
   }
 }
 
@@ -121,37 +136,35 @@ void put_bytes(Converter& cv, const unsigned char* p, std::size_t n) {
 void emit_char(Converter& cv, std::uint16_t c) {
   Output& out = cv.out;
   // Outside a control word only a backslash changes the state: most bytes
-  // leave it at 0 without a look at the table.
-  if ((out.escape_state != 0 || c == '\\') &&
+  // leave it where it is without a look at the table.
+  if ((out.escape_state != EscapeState::kOutside || c == '\\') &&
       advance_escape_state(out, c, cv.tables.es_character)) {
     emit_char(cv, ' ');
   }
-  out.string_just_ended = 0;
+  out.string_just_ended = false;
   if (out.output_failed || cv.output == nullptr) return;
-  // The byte goes into the file's own buffer; stdio writes the buffer out
-  // when it is full, and a failure shows at the byte that found it full.
-  if (putc_unlocked(static_cast<unsigned char>(c), cv.output) == EOF) {
-    write_failed(cv);
-  }
+  put_byte(cv, static_cast<unsigned char>(c));
 }
 
 void emit_chars(Converter& cv, const char* bytes, std::size_t n,
-                bool any_backslash) {
+                Backslashes backslashes) {
   if (n == 0) return;
   Output& out = cv.out;
   std::size_t k = 0;
-  if (out.escape_state != 0 || *bytes == '\\') {
+  if (out.escape_state != EscapeState::kOutside || *bytes == '\\') {
     // The first byte may need a space first (a letter after a string that
     // ended in a control word); the bytes after it never do.
     emit_char(cv, static_cast<unsigned char>(*bytes));
     k = 1;
   } else {
-    out.string_just_ended = 0;
+    out.string_just_ended = false;
   }
   const auto* rest = reinterpret_cast<const unsigned char*>(bytes + k);
   if (n > k) {
     advance_from(out, rest, n - k,
-                 any_backslash ? last_backslash(rest, n - k) : nullptr,
+                 backslashes == Backslashes::kMaybe
+                     ? last_backslash(rest, n - k)
+                     : nullptr,
                  cv.tables.es_character);
   }
   if (!out.output_failed && cv.output != nullptr) {
@@ -166,22 +179,29 @@ void emit_spaces(Converter& cv, std::size_t n) {
   emit_chars(cv, kSpaces, n);
 }
 
+bool flush_output(Converter& cv) {
+  if (cv.output != nullptr && !write_block(cv) && !cv.out.output_failed) {
+    write_failed(cv);
+  }
+  return !cv.out.output_failed;
+}
+
 bool close_output(Converter& cv) {
   std::FILE* file = cv.output;
-  cv.output = nullptr;
   if (file != nullptr) {
-    // Bytes still in the buffer are written by the flush; a full disk may
-    // show only there, or only when the file is closed.
-    const bool flushed = std::fflush(file) == 0;
+    // Bytes still gathered are written now; a full disk may show only here,
+    // or only when the file is closed.
+    const bool flushed = write_block(cv);
+    cv.output = nullptr;
     const bool closed = std::fclose(file) == 0;
     if ((!flushed || !closed) && !cv.out.output_failed) write_failed(cv);
   }
-  return cv.out.output_failed == 0;
+  return !cv.out.output_failed;
 }
 
 void emit_string(Converter& cv, const char* s) {
   emit_chars(cv, s, std::strlen(s));
-  cv.out.string_just_ended = 1;
+  cv.out.string_just_ended = true;
 }
 
 }  // namespace quorvel

@@ -1,8 +1,12 @@
 #pragma once
 // The output stream: every byte of the .TEX file goes through emit_char,
 // which inserts a space between a control word that ended a string and a
-// letter that follows it, and notices a failing write.
+// letter that follows it, and notices a failing write.  The bytes gather in
+// the stream's own buffer and reach the file in blocks, each written with
+// fwrite and flushed, so that a failing write shows at the byte that found
+// the buffer full, as it would with the C library's own buffering.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,14 +14,31 @@ namespace quorvel {
 
 struct Converter;
 
+/// Where the last characters stand with respect to a TeX control word.
+enum class EscapeState : std::uint8_t {
+  kOutside,          ///< not in a control word
+  kControlWord,      ///< after a backslash and any letters
+  kEscaped,          ///< a control word, the ES character, any letters
+  kFirstBar,         ///< ... then a vertical bar
+  kEscapedAgain,     ///< ... then the ES character again and any letters
+  kControlWordAgain  ///< ... then a second bar: behaves as kControlWord
+};
+
+/// Bytes gathered before they are handed to the file: the block size that
+/// the C library's buffering would use on the usual file systems, so that a
+/// full disk shows at the same byte.
+inline constexpr std::size_t kOutputBlock = 4096;
+
 /// State of the output stream, kept for the whole run.
 struct Output {
-  /// Where the last characters stand with respect to a control word (0..5).
-  std::uint16_t escape_state = 0;
-  /// 1 when the last thing written was a whole string (emit_string).
-  std::uint16_t string_just_ended = 0;
-  /// 1 once a write failed; nothing is written from then on.
-  std::uint16_t output_failed = 0;
+  EscapeState escape_state = EscapeState::kOutside;
+  /// True when the last thing written was a whole string (emit_string).
+  bool string_just_ended = false;
+  /// True once a write failed; nothing is written from then on.
+  bool output_failed = false;
+  /// Bytes in `block` not yet handed to the file.
+  std::size_t buffered = 0;
+  std::array<unsigned char, kOutputBlock> block;
 };
 
 /// True exactly for 'A'..'Z' and 'a'..'z'.
@@ -27,15 +48,23 @@ bool is_ascii_letter(std::uint16_t c);
 /// follows a string ending in a control word).  Reports "Disk full." once.
 void emit_char(Converter& cv, std::uint16_t c);
 
-/// Writes `n` bytes exactly as `n` calls of emit_char would, in one write.
-/// For runs of characters that the writer hands over one by one.  A caller
-/// that knows the bytes hold no backslash passes `any_backslash` false, and
-/// they are not searched for one.
+/// Whether a run of bytes handed to emit_chars may hold a backslash.
+enum class Backslashes { kMaybe, kNone };
+
+/// Writes `n` bytes exactly as `n` calls of emit_char would.  For runs of
+/// characters that the writer hands over one by one.  A caller that knows
+/// the bytes hold no backslash passes Backslashes::kNone, and they are not
+/// searched for one.
 void emit_chars(Converter& cv, const char* bytes, std::size_t n,
-                bool any_backslash = true);
+                Backslashes backslashes = Backslashes::kMaybe);
 
 /// Writes `n` spaces as `n` calls of emit_char with a space would.
 void emit_spaces(Converter& cv, std::size_t n);
+
+/// Hands every byte gathered so far to the output file and flushes it.  A
+/// failure is reported as any failed write ("Disk full.", once).  True when
+/// nothing has failed.
+bool flush_output(Converter& cv);
 
 /// Flushes and closes the output file.  A write that fails only now is
 /// reported as any failed write ("Disk full.", once).  True when every byte

@@ -14,6 +14,7 @@
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
+#include "converter/writer/output.h"
 
 namespace quorvel::testing {
 
@@ -37,7 +38,10 @@ class TestConverter {
   /// Makes `text` the document to read.
   void document(const std::string& text);
   /// The TeX written so far.
-  std::string output() const { return file_contents(cv_->output); }
+  std::string output() const {
+    flush_output(*cv_);
+    return file_contents(cv_->output);
+  }
   /// The messages written so far.
   std::string messages() const { return file_contents(cv_->messages); }
 

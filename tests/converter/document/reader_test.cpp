@@ -33,6 +33,7 @@ void record_group(Converter& cv) {
   if (d.paragraph_end) text += 'p';
   if (d.line_join) text += 'j';
   text += '\n';
+  flush_output(cv);
   std::fputs(text.c_str(), cv.output);
   cv.fonts.current_font = d.current_doc_font;
 }
@@ -168,8 +169,11 @@ TEST_F(DocumentReaderTest, AFailedWriteStopsTheReading) {
   t_.document("\\F*\nfoot\n\\=\n\\.body\n");
   Converter& cv = t_.cv();
   std::fclose(cv.output);
-  cv.output = std::fopen("/dev/null", "r");
-  ASSERT_NE(nullptr, cv.output);
+  cv.output = std::fopen("/dev/full", "w");
+  if (cv.output == nullptr) GTEST_SKIP() << "no /dev/full";
+  // A full block of output waits: the first byte of the document's output
+  // finds it full and fails.
+  emit_spaces(cv, kOutputBlock);
   cv.doc.write_group = record_group;
   convert_document(cv);
   EXPECT_EQ("*** ERROR *** Disk full.\n", t_.messages());

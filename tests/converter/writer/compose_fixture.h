@@ -130,7 +130,7 @@ class ComposeTest : public ::testing::Test {
 
   /// Everything written to the .TEX file so far.
   std::string output() {
-    std::fflush(cv_->output);
+    flush_output(*cv_);
     return std::string(buffer_, size_);
   }
 

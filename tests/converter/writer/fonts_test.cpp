@@ -211,7 +211,7 @@ TEST(WriteCellsWithSpacesTest, SameAsTheRunFollowedByItsSpaces) {
         emit_spaces(cv, n);
         cv.fonts.last_written_column = static_cast<std::int16_t>(c.before - 1);
       }
-      cv.out.string_just_ended = 0;
+      cv.out.string_just_ended = false;
       emit_char(cv, 'q');
     };
     Converter& s = separate.cv();

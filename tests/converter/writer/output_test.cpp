@@ -23,6 +23,12 @@ std::string contents(std::FILE* file) {
   return s;
 }
 
+// What the stream has written, its gathered bytes handed to the file first.
+std::string written_by(Converter& cv) {
+  flush_output(cv);
+  return contents(cv.output);
+}
+
 struct Step {
   char op;  // 's': emit_string, 'c': emit_char of each byte
   std::string text;
@@ -35,7 +41,7 @@ struct Case {
 };
 
 std::string run_steps(const std::vector<Step>& steps, std::uint8_t es,
-                      std::uint16_t* final_state = nullptr) {
+                      EscapeState* final_state = nullptr) {
   auto cv = std::make_unique<Converter>();
   cv->tables.es_character = es;
   cv->output = std::tmpfile();
@@ -47,7 +53,7 @@ std::string run_steps(const std::vector<Step>& steps, std::uint8_t es,
     }
   }
   if (final_state != nullptr) *final_state = cv->out.escape_state;
-  std::string written = contents(cv->output);
+  std::string written = written_by(*cv);
   std::fclose(cv->output);
   return written;
 }
@@ -128,9 +134,9 @@ TEST(OutputTest, EsCharacterIsConfigurable) {
   // With the default ES the '!' simply ends the control word.
   EXPECT_EQ(run_steps({{'s', "\\a!b|!c|"}, {'c', "x"}}, 2), "\\a!b|!c|x");
   // A blank as ES: the inserted space itself leaves state 2.
-  std::uint16_t state = 0;
+  EscapeState state = EscapeState::kOutside;
   EXPECT_EQ(run_steps({{'s', "\\a"}, {'c', "b"}}, ' ', &state), "\\a b");
-  EXPECT_EQ(state, 2);
+  EXPECT_EQ(state, EscapeState::kEscaped);
 }
 
 TEST(OutputTest, IsAsciiLetter) {
@@ -147,11 +153,11 @@ TEST(OutputTest, DiskFullIsReportedOnce) {
   cv->output = full;
   cv->messages = std::tmpfile();
   for (int i = 0; i < 20000; ++i) emit_char(*cv, 'a' + i % 26);
-  EXPECT_EQ(cv->out.output_failed, 1);
+  EXPECT_TRUE(cv->out.output_failed);
   // The state machine still runs after the failure.
   emit_string(*cv, "\\x");
-  EXPECT_EQ(cv->out.escape_state, 1);
-  EXPECT_EQ(cv->out.string_just_ended, 1);
+  EXPECT_EQ(cv->out.escape_state, EscapeState::kControlWord);
+  EXPECT_TRUE(cv->out.string_just_ended);
   EXPECT_EQ(contents(cv->messages), "*** ERROR *** Disk full.\n");
   std::fclose(cv->messages);
   std::fclose(full);
@@ -187,9 +193,9 @@ TEST(OutputTest, NothingIsWrittenAfterAFailure) {
   auto cv = std::make_unique<Converter>();
   cv->output = std::tmpfile();
   emit_string(*cv, "ab");
-  cv->out.output_failed = 1;
+  cv->out.output_failed = true;
   emit_string(*cv, "cd");
-  EXPECT_EQ(contents(cv->output), "ab");
+  EXPECT_EQ(written_by(*cv), "ab");
   std::fclose(cv->output);
 }
 
@@ -222,7 +228,7 @@ TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
     for (bool after_string : {false, true}) {
       for (const std::string& r : runs) {
         std::string written[3];
-        std::uint16_t state[3];
+        EscapeState state[3];
         for (int way = 0; way < 3; ++way) {
           auto cv = std::make_unique<Converter>();
           cv->output = std::tmpfile();
@@ -237,11 +243,12 @@ TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
             emit_chars(*cv, r.data(), r.size());
           } else {
             emit_chars(*cv, r.data(), r.size(),
-                       r.find('\\') != std::string::npos);
+                       r.find('\\') != std::string::npos ? Backslashes::kMaybe
+                                                         : Backslashes::kNone);
           }
-          EXPECT_EQ(cv->out.string_just_ended, 0);
+          EXPECT_FALSE(cv->out.string_just_ended);
           state[way] = cv->out.escape_state;
-          written[way] = contents(cv->output);
+          written[way] = written_by(*cv);
           std::fclose(cv->output);
         }
         for (int way = 1; way < 3; ++way) {
@@ -256,8 +263,28 @@ TEST(OutputTest, RunsWriteWhatSingleBytesWrite) {
   emit_string(*cv, "\\a");
   emit_spaces(*cv, 70);
   emit_char(*cv, 'b');
-  EXPECT_EQ(contents(cv->output), "\\a" + std::string(70, ' ') + "b");
+  EXPECT_EQ(written_by(*cv), "\\a" + std::string(70, ' ') + "b");
   std::fclose(cv->output);
+}
+
+// The bytes reach the file in blocks of 4096, as the C library's buffering
+// hands them over: a full disk shows at byte 4097, and a shorter output
+// shows its failure only when the file is closed.
+TEST(OutputTest, AFullDiskShowsWhenTheFirstBlockIsWritten) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  auto cv = std::make_unique<Converter>();
+  cv->output = full;
+  cv->messages = std::tmpfile();
+  for (int i = 0; i < 4096; ++i) emit_char(*cv, 'a');
+  EXPECT_FALSE(cv->out.output_failed);
+  EXPECT_EQ(contents(cv->messages), "");
+  emit_char(*cv, 'b');
+  EXPECT_TRUE(cv->out.output_failed);
+  EXPECT_EQ(contents(cv->messages), "*** ERROR *** Disk full.\n");
+  EXPECT_FALSE(close_output(*cv));
+  EXPECT_EQ(contents(cv->messages), "*** ERROR *** Disk full.\n");
+  std::fclose(cv->messages);
 }
 
 // A failing file is noticed by the run that first finds the file's buffer
