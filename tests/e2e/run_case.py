@@ -12,6 +12,9 @@ A case is a folder:
   links            optional: one symbolic link a line, "NAME TARGET", made in
                    the working directory before the run (e.g. to /dev/full).
                    A link is compared as its target, never read through.
+  stdout-to        optional: one line, a path (e.g. /dev/full) on which the
+                   program's standard output is opened instead of being
+                   captured; the expected stdout is then empty.
   expected/        stdout, stderr, status (missing: empty, empty, 0) and
                    files/, the files the run writes.
   expected.PROG/   the same, for one program only; each file in it replaces
@@ -103,23 +106,30 @@ def run(case, prog, bindir, keep):
             os.symlink(target, os.path.join(work, name))
         stdin_path = os.path.join(case, "stdin")
         stdin = open(stdin_path, "rb") if os.path.exists(stdin_path) else subprocess.DEVNULL
+        stdout_to = os.path.join(case, "stdout-to")
+        stdout = subprocess.PIPE
+        if os.path.exists(stdout_to):
+            with open(stdout_to, encoding="latin-1") as f:
+                stdout = open(f.read().strip("\n"), "wb")
         try:
             proc = subprocess.run([prog] + args, executable=os.path.join(bindir, prog),
-                                  cwd=work, stdin=stdin, capture_output=True,
-                                  timeout=TIME_LIMIT)
+                                  cwd=work, stdin=stdin, stdout=stdout,
+                                  stderr=subprocess.PIPE, timeout=TIME_LIMIT)
         except subprocess.TimeoutExpired:
             print(f"FAIL: {prog} ran longer than {TIME_LIMIT} s")
             return 1
         finally:
             if stdin is not subprocess.DEVNULL:
                 stdin.close()
+            if stdout is not subprocess.PIPE:
+                stdout.close()
         ok = True
         status = proc.returncode
         want_status = int(expected_item(case, prog, "status", b"0").strip() or b"0")
         if status != want_status:
             print(f"--- exit status {status}, expected {want_status}")
             ok = False
-        for label, got in (("stdout", proc.stdout), ("stderr", proc.stderr)):
+        for label, got in (("stdout", proc.stdout or b""), ("stderr", proc.stderr)):
             want = expected_item(case, prog, label, b"")
             if got != want:
                 show(label, want, got)

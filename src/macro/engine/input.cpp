@@ -21,7 +21,9 @@ bool NEXTFILE(Vq& vq) {
       name = b.file_list.substr(b.cursor, comma - b.cursor);
       b.cursor = static_cast<int>(comma) + 1;
     }
-    if (vq_open(b.input, name, vq.front.read_mode)) return true;
+    // A name that opens but cannot be read (a directory) is skipped as one
+    // that does not open.
+    if (vq_open_readable(b.input, name, vq.front.read_mode)) return true;
     vq_printf(vq.front.std_err, "%s: CAN'T OPEN %s\n", vq.front.program.c_str(),
               name.c_str());
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "macro/front/textfile.h"
 
@@ -25,6 +26,12 @@ inline constexpr std::array<const char*, kMessageCount> kBuiltinMessages = {
     "EMPTY KEY", "LONG MARK",  "LONG NAME", "EMPTY NAME", "NAMELESS ARG",
     "MANY ARGS", "BAD MCALL",  "CHECK ERR", "NOT ENDED",  "TREE OVFL",
     "DEF OVFL",  "BUF OVFL",   "LONG CALL", "STACK OVFL", "INTERNAL"};
+
+/// A file on disk, known by its device and inode however it is named.
+struct FileId {
+  unsigned long long dev = 0;
+  unsigned long long ino = 0;
+};
 
 /// The front end's state: options, thresholds, files, message texts, exit
 /// value.  A default-made Front is ready for a run: standard streams, the
@@ -46,10 +53,29 @@ struct Front {
   bool message_file_given = false;      ///< -T seen, even with no name
   bool command_mode = true;  ///< no positional word on the command line
   int16_t exit_value = 0;    ///< highest code reported; -1 without buffers
+  /// The regular files the run reads (message file, file list, command
+  /// file): never opened for writing.
+  std::vector<FileId> read_files;
+  /// A write to the output file or the error file failed: the run ends
+  /// with -1 whatever was reported.
+  bool write_failed = false;
   /// The message table; entries point at built-in texts or into message_block.
   std::array<const char*, kMessageCount> messages = kBuiltinMessages;
   char* message_block = nullptr;  ///< texts read from the message file (ALLOC)
+  /// The text of a last message line that has no line end, and so no byte
+  /// of the block for its terminator.
+  std::string unended_message;
 };
+
+/// Which of the files VQ writes a stream is, for the message of a failed
+/// write.
+enum class WrittenFile { kOutput, kError };
+
+/// Gives f the name that a failed write reports, and has its first failure
+/// told on standard error ("CAN'T WRITE OUTPUT FILE name" or "CAN'T WRITE
+/// ERROR FILE name") and make the run end with -1.
+void watch_writes(Vq& vq, VqFile& f, WrittenFile which,
+                  const std::string& name);
 
 /// The program's entry: reads argv, loads messages, sets up, processes, and
 /// releases.  Result: the exit value (-1 when the buffers could not be set up).
@@ -72,5 +98,13 @@ bool read_command_line(Vq& vq);
 
 /// Writes the usage text to standard error.
 void write_usage(Vq& vq);
+
+/// Writes the usage text and a few lines on what the program does and where
+/// its manual is to f (the answer to --help).
+void write_help(VqFile& f);
+
+/// Reads the text of a -T option (after the letter): the message file name
+/// up to the first blank; the option counts as given even with no name.
+void read_message_name(Front& front, const char* text);
 
 }  // namespace vq

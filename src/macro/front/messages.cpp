@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "macro/front/memory.h"
 #include "macro/front/report.h"
@@ -30,14 +31,22 @@ std::string beside_program(const std::string& program,
 
 }  // namespace
 
+std::vector<std::string> message_file_names(const Front& front) {
+  std::vector<std::string> names{front.message_file};
+  if (!kEarlierLevel && !front.message_file_given) {
+    names.push_back(beside_program(front.program, front.message_file));
+  }
+  return names;
+}
+
 bool load_messages(Vq& vq) {
   Front& front = vq.front;
-  std::string name = front.message_file;
+  // A name that opens but cannot be read (a directory) counts as missing.
   VqFile file;
-  vq_open(file, name, "r");
-  if (file.fp == nullptr && !kEarlierLevel && !front.message_file_given) {
-    name = beside_program(front.program, front.message_file);
-    vq_open(file, name, "r");
+  std::string name;
+  for (const std::string& tried : message_file_names(front)) {
+    name = tried;
+    if (vq_open_readable(file, name, "r")) break;
   }
   if (file.fp == nullptr) return false;
 
@@ -46,10 +55,9 @@ bool load_messages(Vq& vq) {
   while (vq_getc(file) != EOF) ++count;
   vq_close(file);
   vq_open(file, name, "r");
-  // One byte more than the file holds: the terminator of a last line that
-  // has no line end needs room of its own.  An empty file asks for nothing,
-  // which ALLOC refuses.
-  char* block = static_cast<char*>(ALLOC(vq, count == 0 ? 0 : count + 1));
+  // A block of exactly the file's size: each line end gives its place to the
+  // terminator.  An empty file asks for nothing, which ALLOC refuses.
+  char* block = static_cast<char*>(ALLOC(vq, count));
   if (block == nullptr || file.fp == nullptr) {
     FREE(vq, block);
     vq_close(file);
@@ -57,19 +65,26 @@ bool load_messages(Vq& vq) {
   }
 
   // Each line replaces one entry, its line end replaced by the terminator.
-  // The file is read no further than the first count told, whatever it holds
-  // now.
+  // A last line without line end has no byte to give: its text is kept
+  // apart.  The file is read no further than the first count told, whatever
+  // it holds now.
   std::size_t at = 0;
   int entry = 0;
   int c;
-  while (entry < kMessageCount && at <= count && (c = vq_getc(file)) != EOF) {
-    front.messages[entry] = block + at;
+  while (entry < kMessageCount && at < count && (c = vq_getc(file)) != EOF) {
+    const std::size_t begin = at;
     while (c != EOF && c != '\n' && at < count) {
       block[at++] = static_cast<char>(c);
       c = vq_getc(file);
     }
-    block[at++] = '\0';
-    ++entry;
+    if (c == '\n' && at < count) {
+      block[at++] = '\0';
+      front.messages[entry++] = block + begin;
+    } else {
+      front.unended_message.assign(block + begin, block + at);
+      front.messages[entry++] = front.unended_message.c_str();
+      break;
+    }
   }
   vq_close(file);
   front.message_block = block;

@@ -1,8 +1,10 @@
 #include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "macro/front/front.h"
+#include "macro/front/samefile.h"
 #include "macro/level.h"
 #include "macro/vq.h"
 
@@ -62,6 +64,8 @@ void read_thresholds(Front& front, const char* text) {
   }
 }
 
+}  // namespace
+
 void read_message_name(Front& front, const char* text) {
   front.message_file_given = true;
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
@@ -70,11 +74,25 @@ void read_message_name(Front& front, const char* text) {
   if (end != text) front.message_file.assign(text, end);
 }
 
-}  // namespace
-
 void write_usage(Vq& vq) {
   vq_printf(vq.front.std_err, "USAGE:\n%s%s%s", kUsageFirst, kUsageSecond,
             kUsageThird);
+}
+
+void write_help(VqFile& f) {
+  vq_printf(f, "USAGE:\n%s%s%s", kUsageFirst, kUsageSecond, kUsageThird);
+  vq_puts(
+      f,
+      "A keyword-driven macro processor: reads the files of the list as\n"
+      "one text (without a list, command lines from standard input),\n"
+      "replaces every macro call by its expansion, and writes the text to\n");
+  vq_puts(f, kEarlierLevel ? "standard output.\n"
+                           : "standard output (or the -O file).\n");
+  vq_puts(f,
+          "The text defines its macros with .MCDEF. and the other built-in\n"
+          "directives; diagnostics go to standard error (or the -E file).\n"
+          "--help shows this text, --version the version line.\n"
+          "The manual: man VQ.\n");
 }
 
 void handle_argument(Vq& vq, const char* arg) {
@@ -92,10 +110,12 @@ void handle_argument(Vq& vq, const char* arg) {
     if (scan_number(text, &v) != nullptr)
       front.buffer_size = static_cast<int>(v);
   } else if (letter == 'e') {
+    // A file the run reads is never opened for writing: it would be lost.
     VqFile file;
-    if (vq_open(file, text, "w")) {
+    if (!reads_file(front, text) && vq_open(file, text, "w")) {
       vq_close(front.error_file);
       front.error_file = file;
+      watch_writes(vq, front.error_file, WrittenFile::kError, text);
     } else {
       vq_printf(front.std_err, "%s: CAN'T OPEN ERROR FILE\n", program);
     }
@@ -103,9 +123,10 @@ void handle_argument(Vq& vq, const char* arg) {
     read_thresholds(front, text);
   } else if (letter == 'o' && !kEarlierLevel) {
     VqFile file;
-    if (vq_open(file, text, front.write_mode)) {
+    if (!reads_file(front, text) && vq_open(file, text, front.write_mode)) {
       vq_close(front.output_file);
       front.output_file = file;
+      watch_writes(vq, front.output_file, WrittenFile::kOutput, text);
     } else {
       vq_printf(front.std_err, "%s: CAN'T OPEN OUTPUT FILE\n", program);
     }
@@ -128,6 +149,7 @@ void read_arguments(Vq& vq, int argc, char** argv) {
       }
     }
   }
+  note_read_files(vq, argc, argv);
   for (int i = 1; i < argc; ++i) handle_argument(vq, argv[i]);
 }
 
@@ -139,10 +161,18 @@ void handle_positional(Vq& vq, const std::string& word) {
     return;
   }
   if (word[0] == '>') {
+    // A file the run reads is not reopened as the output: the output stays
+    // where it was.
+    if (reads_file(front, word.substr(1))) return;
     bool output_is_stdout =
         front.output_file.fp == front.std_out.fp && !front.output_file.owned;
+    // What the old stream still holds goes out, checked, before it closes.
+    if (output_is_stdout) vq_flush(front.output_file);
     vq_reopen(front.std_out, word.substr(1), front.write_mode);
-    if (output_is_stdout) front.output_file = front.std_out;
+    if (output_is_stdout) {
+      front.output_file = front.std_out;
+      watch_writes(vq, front.output_file, WrittenFile::kOutput, word.substr(1));
+    }
     return;
   }
   if (buf.cursor >= 0) {
@@ -180,13 +210,16 @@ bool read_command_line(Vq& vq) {
     return kEarlierLevel ? static_cast<signed char>(c) <= 32
                          : static_cast<unsigned char>(c) <= 32;
   };
+  std::vector<std::string> words;
   int i = 0;
   while (i < n) {
     while (i < n && is_separator(line[i])) ++i;
     int start = i;
     while (i < n && !is_separator(line[i])) ++i;
-    if (i > start) handle_positional(vq, std::string(line + start, line + i));
+    if (i > start) words.emplace_back(line + start, line + i);
   }
+  note_read_files(vq, words);
+  for (const std::string& word : words) handle_positional(vq, word);
   return true;
 }
 

@@ -3,10 +3,13 @@
 // and the small writers that other parts use for the error file.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vq {
 
 struct Vq;
+struct Front;
 
 /// Diagnostic codes.  The code is also the severity and the exit value.
 enum Diagnostic {
@@ -46,6 +49,11 @@ enum MessageEntry {
   kMsgKindAlt = 9,
   kMsgFirstCode = 10,  ///< entry of code c is kMsgFirstCode + c
 };
+
+/// The names under which the message file is looked for, in order: the -T
+/// name (or VQ.MSG), then, without -T at the current level, the same name in
+/// the program's directory.
+std::vector<std::string> message_file_names(const Front& front);
 
 /// Loads the message file named by -T (or VQ.MSG), falling back to the
 /// program's directory when -T was not given.  False when no file could be

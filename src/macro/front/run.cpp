@@ -1,4 +1,6 @@
 
+#include <string>
+
 #include "macro/engine/process.h"
 #include "macro/front/front.h"
 #include "macro/front/memory.h"
@@ -7,13 +9,49 @@
 
 namespace vq {
 
+namespace {
+
+/// The version text of the version line.
+constexpr const char* kVersion = "V1.1  13-DEC-90";
+
+}  // namespace
+
+void watch_writes(Vq& vq, VqFile& f, WrittenFile which,
+                  const std::string& name) {
+  f.name = name;
+  Front* front = &vq.front;
+  f.on_failure = [front, which](const VqFile& failed) {
+    front->write_failed = true;
+    vq_printf(front->std_err, "%s: CAN'T WRITE %s %s\n", front->program.c_str(),
+              which == WrittenFile::kOutput ? "OUTPUT FILE" : "ERROR FILE",
+              failed.name.c_str());
+  };
+}
+
 int run(Vq& vq, int argc, char** argv) {
   Front& front = vq.front;
   if (argc > 0 && argv[0] != nullptr) front.program = argv[0];
   const char* program = front.program.c_str();
+  watch_writes(vq, front.output_file, WrittenFile::kOutput, "standard output");
+  watch_writes(vq, front.error_file, WrittenFile::kError, "standard error");
+
+  // --help or --version anywhere on the command line: the first of them is
+  // answered on standard output, and nothing else is done.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "--version") {
+      if (arg == "--help") {
+        write_help(front.output_file);
+      } else {
+        vq_printf(front.output_file, "VQ VERSION %s\n", kVersion);
+      }
+      vq_finish(front.output_file);
+      return front.write_failed ? -1 : 0;
+    }
+  }
 
   if (argc <= 1) {
-    vq_printf(front.std_err, "VQ VERSION %s\n", "V1.1  13-DEC-90");
+    vq_printf(front.std_err, "VQ VERSION %s\n", kVersion);
     write_usage(vq);
     vq_puts(front.std_err, "NOW STANDARD INPUT FILE IS A COMMAND FILE\n");
   }
@@ -41,10 +79,9 @@ int run(Vq& vq, int argc, char** argv) {
   release_buffers(vq);
 
   vq_close(vq.buf.input);
-  vq_close(front.output_file);
-  vq_flush(front.std_out);
-  vq_close(front.error_file);
-  return front.exit_value;
+  vq_finish(front.output_file);
+  vq_finish(front.error_file);
+  return front.write_failed ? -1 : front.exit_value;
 }
 
 }  // namespace vq

@@ -19,6 +19,7 @@ bool vq_open(VqFile& f, const std::string& name, const char* mode) {
   vq_close(f);
   f.fp = nullptr;
   f.owned = false;
+  f.failed = false;
   f.binary = is_binary_mode(mode);
   // Names with an embedded NUL cannot name a file.
   if (name.find('\0') != std::string::npos) return false;
@@ -29,9 +30,23 @@ bool vq_open(VqFile& f, const std::string& name, const char* mode) {
   return true;
 }
 
+bool vq_open_readable(VqFile& f, const std::string& name, const char* mode) {
+  if (!vq_open(f, name, mode)) return false;
+  const int c = std::getc(f.fp);
+  if (c == EOF && std::ferror(f.fp) != 0) {
+    vq_close(f);
+    return false;
+  }
+  if (c != EOF) std::ungetc(c, f.fp);
+  // A file found empty is read again from its start, as a fresh one would.
+  if (c == EOF) std::clearerr(f.fp);
+  return true;
+}
+
 bool vq_reopen(VqFile& f, const std::string& name, const char* mode) {
   if (f.fp == nullptr) return false;
   f.binary = is_binary_mode(mode);
+  f.failed = false;
   if (name.find('\0') != std::string::npos) return false;
   std::FILE* fp = std::freopen(name.c_str(), mode, f.fp);
   if (fp == nullptr) {
@@ -43,8 +58,19 @@ bool vq_reopen(VqFile& f, const std::string& name, const char* mode) {
   return true;
 }
 
+namespace {
+
+// Marks f failed; its hook is told the first time.
+void fail(VqFile& f) {
+  if (f.failed) return;
+  f.failed = true;
+  if (f.on_failure) f.on_failure(f);
+}
+
+}  // namespace
+
 void vq_close(VqFile& f) {
-  if (f.fp != nullptr && f.owned) std::fclose(f.fp);
+  if (f.fp != nullptr && f.owned && std::fclose(f.fp) != 0) fail(f);
   f.fp = nullptr;
   f.owned = false;
 }
@@ -90,22 +116,28 @@ std::size_t vq_read_line(VqFile& f, unsigned char* d, std::size_t n,
 bool vq_eof(const VqFile& f) { return f.fp == nullptr || std::feof(f.fp) != 0; }
 
 void vq_write(VqFile& f, const void* p, std::size_t n) {
-  if (f.fp == nullptr || n == 0) return;
-  std::fwrite(p, 1, n, f.fp);
+  if (f.fp == nullptr || f.failed || n == 0) return;
+  if (std::fwrite(p, 1, n, f.fp) != n) fail(f);
 }
 
 void vq_puts(VqFile& f, const char* s) { vq_write(f, s, std::strlen(s)); }
 
 void vq_printf(VqFile& f, const char* format, ...) {
-  if (f.fp == nullptr) return;
+  if (f.fp == nullptr || f.failed) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(f.fp, format, args);
+  const int written = std::vfprintf(f.fp, format, args);
   va_end(args);
+  if (written < 0) fail(f);
 }
 
 void vq_flush(VqFile& f) {
-  if (f.fp != nullptr) std::fflush(f.fp);
+  if (f.fp != nullptr && !f.failed && std::fflush(f.fp) != 0) fail(f);
+}
+
+void vq_finish(VqFile& f) {
+  vq_flush(f);
+  vq_close(f);
 }
 
 }  // namespace vq

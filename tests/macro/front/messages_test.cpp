@@ -76,6 +76,38 @@ TEST_F(MessagesTest, EmptyFileKeepsBuiltInTextsAndReportsTheAllocation) {
   EXPECT_EQ(con(), "VQ: CAN'T ALLOCATE 0 BYTES\n");
 }
 
+// The text block is exactly as large as the file: a file of 65535 bytes
+// (the largest block) loads, with or without a line end after its thirtieth
+// line; one byte more is refused, naming the file's own size.
+TEST_F(MessagesTest, FileOfTheLargestBlockLoadsAndOneByteMoreIsRefused) {
+  struct Size {
+    std::size_t bytes;
+    bool line_end;
+  };
+  for (const Size& size :
+       {Size{65535, true}, Size{65535, false}, Size{65536, true}}) {
+    SCOPED_TRACE(std::to_string(size.bytes) +
+                 (size.line_end ? " with line end" : " without"));
+    const std::size_t line = size.bytes / 30;
+    std::string bytes;
+    for (int i = 0; i < 29; ++i) bytes += std::string(line - 1, 'a') + "\n";
+    const std::size_t rest = size.bytes - bytes.size();
+    const std::string last(size.line_end ? rest - 1 : rest, 'z');
+    bytes += last + (size.line_end ? "\n" : "");
+    ASSERT_EQ(bytes.size(), size.bytes);
+    const bool fits = size.bytes <= 65535;
+    load(bytes);
+    EXPECT_EQ(loaded_, fits);
+    EXPECT_EQ(std::string(vq().front.messages[29]),
+              fits ? last : kBuiltinMessages[29]);
+    EXPECT_EQ(std::string(vq().front.messages[28]),
+              fits ? std::string(line - 1, 'a') : kBuiltinMessages[28]);
+    release_buffers(vq());
+    EXPECT_EQ(vq().mem.live_blocks, 0);
+  }
+  EXPECT_EQ(con(), "VQ: CAN'T ALLOCATE 65536 BYTES\n");
+}
+
 TEST_F(MessagesTest, MissingFileFails) {
   vq().front.message_file = dir_.path("NONE.MSG");
   EXPECT_FALSE(load_messages(vq()));

@@ -125,7 +125,7 @@ TEST(MemoryFailure, MessageBlockRefusedKeepsTheBuiltInTexts) {
   const std::string file = dir.write("BIG.MSG", messages);
   const std::string input = dir.write("in.txt", ".MCNOTE.hi.MCEND.ok");
   const RunOutcome r = run_limited(-1, {"-T" + file, input});
-  EXPECT_EQ(r.con, refused(70001) + "VQ: CAN'T READ MESSAGE FILE " + file +
+  EXPECT_EQ(r.con, refused(70000) + "VQ: CAN'T READ MESSAGE FILE " + file +
                        "\n");
   EXPECT_EQ(r.err, "NOTE <==<.MCNOTE.hi.MCEND.>==>\n");
   EXPECT_EQ(r.out, "ok");

@@ -1,0 +1,2 @@
+u.vq >more.cmd
+u.vq >new.out
