@@ -7,7 +7,10 @@ and .epub by chiconv, which converts with EXPORT.CNV and runs pandoc.  The
 formulas are counted in the converter's own output, the text words in the
 ChiWriter source; each result must hold exactly that many equations and
 every one of those words, and no character of the LaTeX source may show as
-text.  When LibreOffice is installed it opens each DOCX and must print every
+text.  The bold paragraphs that fit on one line are headings of each
+format (HEADINGS below), the same ones that quorvel.sty makes headings of
+in the PDF when pdflatex is installed; other bold text stays bold text.
+When LibreOffice is installed it opens each DOCX and must print every
 word; when Chromium is installed it opens each HTML page and must draw every
 formula as MathML.
 
@@ -322,6 +325,180 @@ CHECKS = {"docx": check_docx, "html": check_html, "odt": check_odt,
           "epub": check_epub}
 
 
+# ---------------------------------------------------------------- headings
+
+# For each document: the bold paragraphs that are headings (each fits on one
+# line of the PDF), in order, and bold text that must stay bold text and
+# not become a heading: a word inside a sentence, a line of the centred
+# title block, a paragraph too long for one line, bold text before a
+# formula.  A document not named here has no headings.
+HEADINGS = {
+    "formulas": (["Fractions and roots", "Sums and integrals",
+                  "Scripts of scripts", "Greek letters and accents"],
+                 ["Formulas"]),
+    "paper": (["1. Introduction", "2. The heat equation",
+               "3. The total heat"], ["Cooling of a Thin Rod"]),
+    "letter": ([], ["deadline"]),
+    "words": (["Müller aus Zürich"], ["Ça et là", "sign"]),
+    "headings": (["Straße und Gärten am Fluß",
+                  "The heat of a thin rod of copper, measured in the "
+                  "winter of 1989 at"],
+                 ["bold", "The heat of a thin rod of copper, measured in "
+                  "the winter of 1990 now", "Bold before a formula"]),
+}
+HEADING_LEVEL = 2
+
+
+def squeeze(text):
+    return re.sub(r"\s+", " ", html.unescape(text)).strip()
+
+
+def docx_headings(path):
+    doc = zipfile.ZipFile(path).read("word/document.xml").decode("utf-8")
+    heads, bold = [], []
+    for para in re.findall(r"<w:p[ >].*?</w:p>", doc, re.S):
+        style = re.search(r'<w:pStyle w:val="Heading(\d)"', para)
+        runs = re.findall(r"<w:r>(.*?)</w:r>", para, re.S)
+        if style:
+            text = "".join(t for r in runs
+                           for t in re.findall(r"<w:t[^>]*>([^<]*)", r))
+            heads.append((int(style.group(1)), squeeze(text)))
+            continue
+        run = ""          # consecutive bold runs make one piece of text
+        for r in runs + ["<w:t>"]:
+            if "<w:b />" in r or "<w:b/>" in r:
+                run += "".join(re.findall(r"<w:t[^>]*>([^<]*)", r))
+            elif run:
+                bold.append(squeeze(run))
+                run = ""
+    return heads, bold
+
+
+def html_headings(pages):
+    heads = [(int(level), squeeze(re.sub(r"<[^>]*>", "", text)))
+             for level, text in re.findall(r"<h([2-6])[^>]*>(.*?)</h\1>",
+                                           pages, re.S)]
+    rest = re.sub(r"<h([1-6])[^>]*>.*?</h\1>", " ", pages, flags=re.S)
+    bold = [squeeze(re.sub(r"<[^>]*>", "", t))
+            for t in re.findall(r"<strong>(.*?)</strong>", rest, re.S)]
+    return heads, bold
+
+
+def odt_headings(path):
+    content = zipfile.ZipFile(path).read("content.xml").decode("utf-8")
+    heads = [(int(level), squeeze(re.sub(r"<[^>]*>", "", text)))
+             for level, text in re.findall(
+                 r'<text:h [^>]*text:outline-level="(\d)"[^>]*>(.*?)</text:h>',
+                 content, re.S)]
+    strong = set(re.findall(
+        r'<style:style style:name="([^"]+)" style:family="text">\s*'
+        r'<style:text-properties [^>]*fo:font-weight="bold"', content))
+    rest = re.sub(r"<text:h [^>]*>.*?</text:h>", " ", content, flags=re.S)
+    bold = [squeeze(re.sub(r"<[^>]*>", "", text))
+            for style, text in re.findall(
+                r'<text:span text:style-name="([^"]+)">(.*?)</text:span>',
+                rest, re.S) if style in strong]
+    return heads, bold
+
+
+def md_headings(path, work):
+    tree = json.loads(run(["pandoc", "-f", "markdown", "-t", "json", path],
+                          work).stdout)
+
+    def text(inlines):
+        out = ""
+        for el in inlines:
+            if el["t"] == "Str":
+                out += el["c"]
+            elif el["t"] in ("Space", "SoftBreak", "LineBreak"):
+                out += " "
+            elif el["t"] in ("Emph", "Strong", "Span"):
+                out += text(el["c"] if el["t"] != "Span" else el["c"][1])
+        return out
+
+    heads, bold = [], []
+
+    def walk(node):
+        if isinstance(node, dict):
+            if node.get("t") == "Header":
+                heads.append((node["c"][0], squeeze(text(node["c"][2]))))
+                return
+            if node.get("t") == "Strong":
+                bold.append(squeeze(text(node["c"])))
+            for v in node.values():
+                walk(v)
+        elif isinstance(node, list):
+            for v in node:
+                walk(v)
+
+    walk(tree["blocks"])
+    return heads, bold
+
+
+def check_headings(name, fmt, path, work):
+    """The headings of the document are headings of the format, at one
+    level, in order; nothing else is; the bold text stays bold text."""
+    want, want_bold = HEADINGS.get(name, ([], []))
+    if fmt == "docx":
+        heads, bold = docx_headings(path)
+    elif fmt == "odt":
+        heads, bold = odt_headings(path)
+    elif fmt == "md":
+        heads, bold = md_headings(path, work)
+    elif fmt == "html":
+        heads, bold = html_headings(open(path, encoding="utf-8").read())
+    else:
+        with zipfile.ZipFile(path) as z:
+            pages = "\n".join(
+                z.read(n).decode("utf-8") for n in sorted(z.namelist())
+                if n.endswith(".xhtml") and "nav" not in n)
+        heads, bold = html_headings(pages)
+    ok = True
+    expected = [(HEADING_LEVEL, nfc(h)) for h in want]
+    if [(level, nfc(h)) for level, h in heads] != expected:
+        ok = problem(name, fmt, f"headings {heads}, expected {expected}")
+    missing = [b for b in want_bold if nfc(b) not in map(nfc, bold)]
+    if missing:
+        ok = problem(name, fmt, f"not bold text: {missing} (bold: {bold})")
+    return ok
+
+
+# Typeset with QUORVEL.CNV and quorvel.sty, each heading marks itself.
+MARK_HEADINGS = (r"\renewcommand\qvheading[1]"
+                 r"{\par\noindent\mbox{HEADING[#1]}\par}")
+
+
+def latex_headings(name, chiconv, quorvel, chi, source, work):
+    """The PDF of the document has the same headings as the exports."""
+    if shutil.which("pdflatex") is None or shutil.which("pdftotext") is None:
+        return None
+    folder = os.path.join(work, "tex-" + name)
+    os.makedirs(folder, exist_ok=True)
+    tex = os.path.join(folder, "doc.tex")
+    done = run(["sh", chiconv, chi, "-o", tex], folder,
+               env=dict(os.environ, QUORVEL=quorvel))
+    if done.returncode != 0:
+        return problem(name, "tex", done.stderr.decode("utf-8", "replace"))
+    text = open(tex, encoding="utf-8").read().replace(
+        "\\usepackage{quorvel}\n",
+        "\\usepackage{quorvel}\n" + MARK_HEADINGS + "\n", 1)
+    with open(tex, "w", encoding="utf-8") as f:
+        f.write(text)
+    env = dict(os.environ, TEXINPUTS=".:" + os.path.join(source, "tex") +
+               ":" + os.environ.get("TEXINPUTS", ""))
+    run(["pdflatex", "-interaction=nonstopmode", "doc.tex"], folder, env=env)
+    pdf = os.path.join(folder, "doc.pdf")
+    if not os.path.exists(pdf):
+        return problem(name, "pdf", "pdflatex made no PDF")
+    printed = run(["pdftotext", "-enc", "UTF-8", pdf, "-"], folder).stdout
+    heads = [nfc(squeeze(h)) for h in re.findall(
+        r"HEADING\[(.*?)\]", printed.decode("utf-8", "replace"), re.S)]
+    want = [nfc(h) for h in HEADINGS.get(name, ([], []))[0]]
+    if heads != want:
+        return problem(name, "pdf", f"headings {heads}, expected {want}")
+    return True
+
+
 # ---------------------------------------------------------------- real clients
 
 def libreoffice_words(name, docx, words, work):
@@ -444,7 +621,7 @@ def main():
         docs.append(accents)
     names = math_words(cnv)
     ok = True
-    office_seen = browser_seen = False
+    office_seen = browser_seen = tex_seen = False
     with tempfile.TemporaryDirectory(prefix="qv-export-") as work:
         for chi in docs:
             name = os.path.basename(chi)[:-4]
@@ -473,6 +650,11 @@ def main():
                     ok = CHECKS[fmt](name, path, formulas,
                                      body_words if fmt == "html" else words,
                                      source_chars) and ok
+            for fmt, path in outputs.items():
+                ok = check_headings(name, fmt, path, work) and ok
+            seen = latex_headings(name, chiconv, quorvel, chi, source, work)
+            tex_seen = tex_seen or seen is not None
+            ok = seen is not False and ok
             if "docx" in outputs:
                 seen = libreoffice_words(name, outputs["docx"], words, work)
                 office_seen = office_seen or seen is not None
@@ -486,6 +668,9 @@ def main():
                   f"{len(outputs)} formats")
     if not office_seen:
         print("LibreOffice is not installed: the DOCX files were not opened")
+    if not tex_seen:
+        print("pdflatex is not installed: the headings of the PDFs were not "
+              "compared")
     if not browser_seen:
         print("Chromium is not installed: the HTML pages were not opened")
     print("all exports read back" if ok else "some exports failed")
