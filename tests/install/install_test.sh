@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and runs the installed programs
 # there: the converter with the installed QUORVEL.CNV on an installed
-# example, and VQ, which must find the installed VQ.MSG beside itself.
+# example, VQ, which must find the installed VQ.MSG beside itself, and
+# chiconv to a PDF and (through pandoc) to a web page and a Word document.
 #
 #   sh install_test.sh BUILD_DIR [CMAKE]
 set -u
@@ -28,7 +29,8 @@ fi
 rm -f "$prefix.log"
 
 for f in bin/quorvel bin/quorvel2 bin/VQ bin/VQ0 bin/VQ.MSG \
-         share/quorvel/QUORVEL.CNV share/quorvel/examples/paper.CHI \
+         share/quorvel/QUORVEL.CNV share/quorvel/EXPORT.CNV \
+         share/quorvel/chiconv-headings.lua share/quorvel/examples/paper.CHI \
          share/quorvel/examples/formulas.CHI share/quorvel/examples/letter.CHI \
          share/quorvel/examples/report.vq share/quorvel/examples/wrapper.tex \
          share/quorvel/examples/run.sh \
@@ -85,6 +87,43 @@ then
   check "the PDF reads back" grep -q "Anna Keller" letter.txt
 else
   echo "pdflatex or pdftotext is not installed: chiconv not run"
+fi
+
+# Through pandoc: the installed chiconv finds EXPORT.CNV and its filter in
+# the data directory; the page holds the formulas as MathML and the
+# headings as headings, the Word document its equations and headings.
+if command -v pandoc > /dev/null 2>&1; then
+  mkdir -p "$work/export" "$work/tmp"
+  (cd "$work/export" && env -u QUORVEL TMPDIR="$work/tmp" \
+     "$prefix/bin/chiconv" "$prefix/share/quorvel/examples/formulas.CHI" \
+       -o formulas.html &&
+   env -u QUORVEL TMPDIR="$work/tmp" \
+     "$prefix/bin/chiconv" "$prefix/share/quorvel/examples/formulas" \
+       -o formulas.docx) > out 2> err
+  check "chiconv exports the installed formulas to HTML and DOCX" test $? -eq 0
+  check "chiconv exports quietly" test ! -s err
+  check "chiconv leaves only the two exports" \
+    test "$(ls "$work/export" | tr '\n' ' ')" = "formulas.docx formulas.html "
+  check "chiconv leaves no temporary file" test -z "$(ls "$work/tmp")"
+  page=$work/export/formulas.html
+  formulas=$(grep -o '<math[ >]' "$page" | wc -l)
+  check "the page has its formulas as MathML" test "$formulas" -gt 10
+  check "the page has its headings as headings" \
+    grep -q '<h2[^>]*>Fractions and roots</h2>' "$page"
+  check "the title line stays out of the headings" \
+    test "$(grep -c '<h[1-6][ >]' "$page")" -eq 4
+  if command -v python3 > /dev/null 2>&1; then
+    python3 - "$work/export/formulas.docx" > docx 2>&1 <<'PY'
+import re, sys, zipfile
+doc = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode("utf-8")
+print("equations", len(re.findall(r"<m:oMath>", doc)))
+print("headings", len(re.findall(r'<w:pStyle w:val="Heading2"', doc)))
+PY
+    check "the Word document has its equations and headings" \
+      test "$(tr '\n' ' ' < docx)" = "equations $formulas headings 4 "
+  fi
+else
+  echo "pandoc is not installed: chiconv's exports not run"
 fi
 
 exit $fail
