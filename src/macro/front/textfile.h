@@ -19,6 +19,11 @@ using WriteFailureHook = std::function<void(const VqFile&)>;
 /// One stream of VQ: a C stream, whether it translates line ends, and
 /// whether VQ opened it (the standard streams are never closed by VQ).
 struct VqFile {
+  VqFile() = default;
+  /// A stream that VQ did not open (owned false) or one it closes itself.
+  VqFile(std::FILE* stream, bool binary_mode, bool owned_by_vq)
+      : fp(stream), binary(binary_mode), owned(owned_by_vq) {}
+
   std::FILE* fp = nullptr;  ///< none when not open
   bool binary = false;      ///< true: no CR LF translation on reading
   bool owned = false;       ///< true: vq_close closes fp

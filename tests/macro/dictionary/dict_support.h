@@ -23,17 +23,12 @@ namespace vq::testing {
 class DictTest {
  public:
   DictTest() : vq_(std::make_unique<Vq>()) {
-    vq_->front.std_err = owned_temporary();
-    vq_->front.error_file = owned_temporary();
+    vq_->front.std_err = VqFile{std::tmpfile(), false, true};
+    vq_->front.error_file = VqFile{std::tmpfile(), false, true};
     vq_->front.dump_threshold = 99;
     vq_->front.context_threshold = 99;
     vq_->front.marker_threshold = 99;
     AllocFirstTable(*vq_);
-  }
-  static VqFile owned_temporary() {
-    VqFile f = vq_standard(std::tmpfile());
-    f.owned = true;
-    return f;
   }
   ~DictTest() {
     for (Definition* d : made_) FREE(*vq_, d);
