@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
 
-.PHONY: all build check test test-asan demo install clean format web
+.PHONY: all build check test test-asan demo install clean format web web-if-available
 
 all: build
 
@@ -16,8 +16,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole test suite, twice: a normal build, then a sanitizer build.
-check: test test-asan
+# The whole test suite, twice: a normal build, then a sanitizer build.  The
+# browser version is built first when emscripten is installed, so that its
+# tests run too (they skip themselves without it).
+check: web-if-available test test-asan
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -41,6 +43,10 @@ demo:
 # The browser version: the programs in WebAssembly and the page, in web/dist.
 web:
 	sh web/build.sh $(WEB_BUILD)
+
+web-if-available:
+	@if command -v emcmake > /dev/null 2>&1; then sh web/build.sh $(WEB_BUILD); \
+	else echo "emscripten is not installed: the browser version is not built"; fi
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

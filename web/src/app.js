@@ -475,11 +475,11 @@
       if (!example) return;
       const bytes = await fetchBytes("examples/" + example.file);
       $("vq-input").value = new TextDecoder().decode(bytes);
-      $("vq-name").value = example.file;
       $("vq-m").value = example.m || "";
       $("vq-b").value = "";
       playground.files = [];
       renderFileList();
+      $("vq-name").value = example.file;
       $("vq-input").focus();
     });
     const levelChanged = () => {
