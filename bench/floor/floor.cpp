@@ -22,7 +22,9 @@ namespace {
 void write_main_row(quorvel::Converter& cv) {
   const quorvel::Document& doc = cv.doc;
   cv.fonts.last_written_column = 0;
-  quorvel::write_cells(cv, doc.baseline_row, 0, doc.row_length - 1, 1, 0, 0);
+  quorvel::write_cells(cv, doc.baseline_row, 0, doc.row_length - 1,
+                       quorvel::RunState::kText, false,
+                       quorvel::Padding::kNone);
   quorvel::end_grid_line(cv);
 }
 

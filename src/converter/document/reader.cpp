@@ -149,7 +149,7 @@ void read_paragraphs(Converter& cv) {
       read_doc_line(cv);
       const unsigned ordinary = static_cast<std::uint16_t>(t.ordinary_font);
       if (cv.fonts.current_font != ordinary) {
-        switch_font(cv, cv.fonts.current_font, ordinary, 0);
+        switch_font(cv, cv.fonts.current_font, ordinary, false);
       }
       return;
     }

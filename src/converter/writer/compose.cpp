@@ -23,12 +23,19 @@ struct Script {
 
 /// The variables of one composition call.
 struct Walk {
+  explicit Walk(Converter &converter) : cv(converter) {}
+
   Converter &cv;
-  int start, end, top, bottom, base, nested;
-  bool single_row;
-  int state;
-  int flushed;
-  int saved;
+  int start = 0;            ///< first column of the region
+  int end = 0;              ///< last column of the region
+  int top = 0;              ///< first row of the region
+  int bottom = 0;           ///< last row of the region
+  int base = 0;             ///< the row walked
+  bool nested = false;      ///< inside a script, stack or bracket group
+  bool single_row = false;  ///< the region is one row
+  RunState state = RunState::kUndecided;
+  int flushed = 0;  ///< last column handed to the font layer
+  int saved = 0;    ///< last written column after the last flush
   Script below, above;
   bool blank_seen = false;
   bool math_continues = false;
@@ -36,17 +43,17 @@ struct Walk {
   bool previous_c = false;
   bool previous_period = false;
   bool forced_text = false;
-  int kind = 0;
+  Kind kind = kKindLetter;
 
   /// Hands the pending cells up to `to` to the font layer in state `as`.
-  void flush(int to, int as) {
+  void flush(int to, RunState as) {
     // Nothing pending writes nothing, unless the ON string closes a name.
     if (to <= flushed && !(cv.fonts.name_pending && cv.tables.on_active)) {
       flushed = to;
       saved = cv.fonts.last_written_column;
       return;
     }
-    write_cells(cv, base, flushed, to, as, nested, 0);
+    write_cells(cv, base, flushed, to, as, nested, Padding::kNone);
     flushed = to;
     saved = cv.fonts.last_written_column;
   }
@@ -64,25 +71,38 @@ struct Walk {
 
   /// Ends the word or run before column `i`: a one-letter word is text here.
   void boundary_flush(int i) {
-    if (state == 3) state = 1;
+    if (state == RunState::kOneLetterWord) state = RunState::kText;
     // The spaces after the run go out with it when nothing comes between.
-    write_cells(cv, base, flushed, i - 1, state, nested, 0, i);
+    write_cells(cv, base, flushed, i - 1, state, nested, Padding::kNone, i);
     flushed = i - 1;
     saved = cv.fonts.last_written_column;
-    state = 0;
+    state = RunState::kUndecided;
     space_before(i);
   }
 
   int plain_run(int i);
   void script_flush(int i, Script &s, int direction);
   void state_rules(int i, unsigned ch, unsigned f);
-  int period_rule(int i) const;
+  bool period_rule(int i) const;
+  /// Enters kTextThenText after a kind P character written as text.
+  void after_kind_p() {
+    if (!kEarlierLevel && kind == kKindP && state == RunState::kText) {
+      state = RunState::kTextThenText;
+    }
+  }
   bool find_script_start(int i, Script &s, int direction) const;
 };
 
 bool is_blank_char(unsigned ch) { return ch == 0 || ch == ' '; }
 
-void to_math_font(Converter &cv, int in_script) {
+/// Characters that leave an undecided state undecided and keep mathematics
+/// going: other, closing and opening parentheses, apostrophe.
+bool is_neutral(Kind k) {
+  return k == kKindOther || k == kKindClose || k == kKindApostrophe ||
+         k == kKindOpen;
+}
+
+void to_math_font(Converter &cv, bool in_script) {
   const unsigned math = cv.tables.math_font;
   if (cv.fonts.current_font != math) {
     switch_font(cv, cv.fonts.current_font, math, in_script);
@@ -101,22 +121,24 @@ void Walk::script_flush(int i, Script &s, int direction) {
     if (cut <= s.start && !cv.comp.cut_closed) return;  // the region stays open
     if (cut == i - 1) cut = i;
   }
-  if (state == 3 || state == 0) state = 2;
-  write_cells(cv, base, flushed, i - 1, state, nested, 0);
-  state = 0;
+  if (state == RunState::kOneLetterWord || state == RunState::kUndecided) {
+    state = RunState::kMath;
+  }
+  write_cells(cv, base, flushed, i - 1, state, nested, Padding::kNone);
+  state = RunState::kUndecided;
   flushed = i - 1;
   saved = cv.fonts.last_written_column;
   math_continues = true;
 
   if (s.multi) {
-    write_stacked(cv, s.start, cut - 1, first_row, last_row, 1, s.base,
-                  direction, kEarlierLevel ? nested : 1);
+    write_stacked(cv, s.start, cut - 1, first_row, last_row, true, s.base,
+                  direction, kEarlierLevel ? nested : true);
     s.multi = false;
   } else {
     to_math_font(cv, nested);
     emit_string(cv, direction > 0 ? "_{" : "^{");
-    compose_region(cv, s.start, cut - 1, first_row, last_row, s.base, 1);
-    to_math_font(cv, 1);
+    compose_region(cv, s.start, cut - 1, first_row, last_row, s.base, true);
+    to_math_font(cv, true);
     emit_string(cv, "}");
   }
   s.start = i;
@@ -161,7 +183,7 @@ int Walk::plain_run(int i) {
     }
   }
   if (c == i) return i - 1;
-  if (!kEarlierLevel && kind == 11 && state == 1) state = 6;
+  after_kind_p();
   previous_c = false;
   previous_a = false;
   if (!single_row) {
@@ -204,15 +226,19 @@ bool Walk::find_script_start(int i, Script &s, int direction) const {
 
 /// The period test: a comma, or a first period, inside the region and
 /// directly followed by an untied character keeps the state, except a period
-/// before a closing parenthesis.  Returns 1 when the state is kept.
-int Walk::period_rule(int i) const {
-  if (!(kind == 1 || (kind == 4 && !previous_period))) return 0;
-  if (i == end || !is_untied(cv, base, i + 1)) return 0;
-  if (kind == 4) {
-    const std::uint8_t *next_kinds = kinds_of(cv, cell_font(cv, base, i + 1));
-    if (next_kinds && next_kinds[cell_char(cv, base, i + 1)] == 5) return 0;
+/// before a closing parenthesis.  True when the state is kept.
+bool Walk::period_rule(int i) const {
+  if (!(kind == kKindComma || (kind == kKindPeriod && !previous_period))) {
+    return false;
   }
-  return 1;
+  if (i == end || !is_untied(cv, base, i + 1)) return false;
+  if (kind == kKindPeriod) {
+    const std::uint8_t *next_kinds = kinds_of(cv, cell_font(cv, base, i + 1));
+    if (next_kinds && next_kinds[cell_char(cv, base, i + 1)] == kKindClose) {
+      return false;
+    }
+  }
+  return true;
 }
 
 /// Decides the state for the character `ch` of pattern `f` at column `i`,
@@ -221,84 +247,92 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
   const unsigned flags = pattern_flags_of(cv, f);
   const bool t = flags & kTFlag;
   const bool p = flags & kPFlag;
-  const bool kind_p = !kEarlierLevel && kind == 11;  // kind P, current level
+  const bool kind_p = !kEarlierLevel && kind == kKindP;  // current level only
+  const bool kind_n = kind == kKindN;
   switch (state) {
-    case 0:
-      if (!t && !p && kind != 6 && !kind_p) {
-        state = 2;
-      } else if (kind == 6 || kind_p) {
-        state = 1;
+    case RunState::kUndecided:
+      if (!t && !p && !kind_n && !kind_p) {
+        state = RunState::kMath;
+      } else if (kind_n || kind_p) {
+        state = RunState::kText;
       } else if (!p) {
-        state = 1;
+        state = RunState::kText;
       } else if (!t) {
         // A font for mathematics only: still undecided.
-      } else if (kind == 7) {
-        state = 1;
-      } else if (kind == 0) {
+      } else if (kind == kKindExclamation) {
+        state = RunState::kText;
+      } else if (kind == kKindLetter) {
         state = analyse_word(cv, base, i, end, ch, f);
-        if (cv.comp.paren_follows && math_continues && state == 0) state = 2;
-      } else if (kind == 2 || kind == 5 || kind == 8 || kind == 10) {
+        if (cv.comp.paren_follows && math_continues &&
+            state == RunState::kUndecided) {
+          state = RunState::kMath;
+        }
+      } else if (is_neutral(kind)) {
         // Neutral characters leave the state undecided.
-      } else if (period_rule(i) || (kind == 4 && previous_period)) {
+      } else if (period_rule(i) || (kind == kKindPeriod && previous_period)) {
         // Inside a number or an abbreviation.
-      } else if (kind == 3 || kind == 9) {
-        state = 2;
+      } else if (kind == kKindOperator || kind == kKindMinus) {
+        state = RunState::kMath;
       } else {
         math_continues = false;
-        state = 1;
+        state = RunState::kText;
       }
       break;
-    case 1:
-    case 3:
-    case 6:
-      if (state == 6) forced_text = true;
-      if ((!t && kind != 2 && kind != 6 && kind != 10 && !kind_p) ||
-          (p && kind == 3)) {
-        flush(i - 1, 1);
-        state = 2;
-      } else if (kind != 0) {
-        state = 1;
-        flush(i - 1, 1);
+    case RunState::kText:
+    case RunState::kOneLetterWord:
+    case RunState::kTextThenText:
+      if (state == RunState::kTextThenText) forced_text = true;
+      if ((!t && kind != kKindOther && !kind_n && kind != kKindOpen &&
+           !kind_p) ||
+          (p && kind == kKindOperator)) {
+        flush(i - 1, RunState::kText);
+        state = RunState::kMath;
+      } else if (kind != kKindLetter) {
+        state = RunState::kText;
+        flush(i - 1, RunState::kText);
         math_continues = false;
       } else {
         state = analyse_word(cv, base, i, end, ch, f);
-        if (forced_text || (state == 2 && cv.comp.period_follows)) {
-          state = 1;
+        if (forced_text ||
+            (state == RunState::kMath && cv.comp.period_follows)) {
+          state = RunState::kText;
           cv.fonts.name_pending = 0;
         }
-        if (state != 1) {
-          flush(i - 1, 1);
+        if (state != RunState::kText) {
+          flush(i - 1, RunState::kText);
           math_continues = false;
         }
       }
       forced_text = false;
       break;
-    case 2: {
-      const bool keeps = (!t && kind != 6 && !kind_p) ||
-                         (p && (kind == 3 || kind == 9)) || kind == 2 ||
-                         kind == 5 || kind == 8 || kind == 10 ||
-                         period_rule(i) || (kind == 4 && previous_period);
+    case RunState::kMath: {
+      const bool keeps = (!t && !kind_n && !kind_p) ||
+                         (p && (kind == kKindOperator || kind == kKindMinus)) ||
+                         is_neutral(kind) || period_rule(i) ||
+                         (kind == kKindPeriod && previous_period);
       if (keeps) break;
-      if (kind == 0) {
-        const int word = analyse_word(cv, base, i, end, ch, f);
-        if (word == 0 || word == 2 || word == 3) break;
+      if (kind == kKindLetter) {
+        const RunState word = analyse_word(cv, base, i, end, ch, f);
+        if (word == RunState::kUndecided || word == RunState::kMath ||
+            word == RunState::kOneLetterWord) {
+          break;
+        }
       }
-      flush(i - 1, 2);
+      flush(i - 1, RunState::kMath);
       math_continues = false;
-      state = 1;
+      state = RunState::kText;
       break;
     }
-    case 5:
-      if ((!t && kind != 2 && kind != 6 && !kind_p) || (p && kind == 3)) {
-        flush(i - 1, 1);
-        state = 2;
+    case RunState::kTextWord:
+      if ((!t && kind != kKindOther && !kind_n && !kind_p) ||
+          (p && kind == kKindOperator)) {
+        flush(i - 1, RunState::kText);
+        state = RunState::kMath;
       } else {
-        flush(i - 1, 1);
-        state = 1;
+        flush(i - 1, RunState::kText);
+        state = RunState::kText;
         math_continues = false;
       }
-      break;
-    default:
       break;
   }
 }
@@ -349,12 +383,20 @@ int find_script_cut(Converter &cv, int region_start, int last, int first_row,
 }
 
 void compose_region(Converter &cv, int start, int end, int top, int bottom,
-                    int base, int nested) {
-  Walk w{cv,           start,         end,
-         top,          bottom,        base,
-         nested,       top == bottom, nested ? 2 : 0,
-         start - 1,    start - 1,     Script{start},
-         Script{start}};
+                    int base, bool nested) {
+  Walk w(cv);
+  w.start = start;
+  w.end = end;
+  w.top = top;
+  w.bottom = bottom;
+  w.base = base;
+  w.nested = nested;
+  w.single_row = top == bottom;
+  w.state = nested ? RunState::kMath : RunState::kUndecided;
+  w.flushed = start - 1;
+  w.saved = start - 1;
+  w.below = Script{start};
+  w.above = Script{start};
   cv.fonts.last_written_column = static_cast<std::int16_t>(start - 1);
   cv.comp.word_end_column = static_cast<std::int16_t>(start - 1);
   const bool bracket_groups = cv.tables.mu.given;
@@ -389,10 +431,10 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         if (below_open) w.script_flush(i, w.below, +1);
         if (above_open) w.script_flush(i, w.above, -1);
         if (i != end + 1) {
-          if (w.state != 0) {
+          if (w.state != RunState::kUndecided) {
             w.boundary_flush(i);
           } else if (w.math_continues && i == w.saved + 1) {
-            w.state = 2;
+            w.state = RunState::kMath;
           }
           w.blank_seen = false;
         }
@@ -400,26 +442,29 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
     }
 
     if (i == end + 1) {
-      if ((w.state == 3 && base != cv.doc.baseline_row) ||
-          (w.state == 0 && w.math_continues)) {
-        w.state = 2;
+      if ((w.state == RunState::kOneLetterWord &&
+           base != cv.doc.baseline_row) ||
+          (w.state == RunState::kUndecided && w.math_continues)) {
+        w.state = RunState::kMath;
       }
       w.flush(i - 1, w.state);
       break;
     }
 
     if (w.single_row && w.blank_seen && !blank) {
-      if (w.state != 0) w.boundary_flush(i);
+      if (w.state != RunState::kUndecided) w.boundary_flush(i);
       w.blank_seen = false;
     }
 
     if (blank) {
       w.blank_seen = true;
-      if (w.state == 0 && w.math_continues) w.state = 2;
-      w.math_continues = w.state == 2;
-      if (w.state == 1) {
-        w.flush(i, 1);
-        w.state = 0;
+      if (w.state == RunState::kUndecided && w.math_continues) {
+        w.state = RunState::kMath;
+      }
+      w.math_continues = w.state == RunState::kMath;
+      if (w.state == RunState::kText) {
+        w.flush(i, RunState::kText);
+        w.state = RunState::kUndecided;
       }
     } else if (f != 0) {
       if (i > cv.comp.word_end_column) {
@@ -427,9 +472,11 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         cv.tables.on_active = 0;
         const std::uint8_t *kinds = kinds_of(cv, f);
         if (kinds) {
-          w.kind = kinds[ch];
+          w.kind = static_cast<Kind>(kinds[ch]);
         } else {
-          w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag)) ? 2 : 3;
+          w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag))
+                       ? kKindOther
+                       : kKindOperator;
         }
         // The cell is not blank here: without a ties list it is untied.
         if (cv.tables.ties_count == 0 || is_untied(cv, base, i)) {
@@ -437,18 +484,19 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         }
         if (cv.fonts.name_pending && w.flushed != i - 1) {
           w.flush(i - 1, w.state);
-          w.state = 2;
+          w.state = RunState::kMath;
         }
         cv.tables.on_active = cv.tables.on_enabled;
-        w.previous_period = w.kind == 4;
+        w.previous_period = w.kind == kKindPeriod;
       }
       if (cv.tables.accent_pairs_defined && !w.single_row && !(cls & kClassN)) {
-        write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed, 0);
+        write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed,
+                      false);
         if (w.flushed == i) w.saved = cv.fonts.last_written_column;
       }
     }
 
-    if (!kEarlierLevel && w.kind == 11 && w.state == 1) w.state = 6;
+    w.after_kind_p();
     w.previous_c = has_c;
     if (!w.single_row) {
       if (bottom != base && w.below.start == i &&
@@ -466,7 +514,7 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
       w.flush(i, w.state);
       w.blank_seen = false;
       const int r = write_bracket_group(cv, base, top, bottom, i + 1, end,
-                                        kEarlierLevel ? nested : 1);
+                                        kEarlierLevel ? nested : true);
       if (r != 0) i = r;
       w.below.start = w.above.start = i + 1;
       w.saved = std::max<int>(w.saved, cv.fonts.last_written_column);

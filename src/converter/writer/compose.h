@@ -8,11 +8,11 @@ namespace quorvel {
 struct Converter;
 
 /// Composes columns `start` to `end` of rows `top` to `bottom`, walking row
-/// `base`.  `nested` is 0 for the top-level call of a line group and 1 inside
-/// scripts, stacks and bracket groups; it reaches the font layer as its
+/// `base`.  `nested` is false for the top-level call of a line group and true
+/// inside scripts, stacks and bracket groups; it reaches the font layer as its
 /// in-script argument.
 void compose_region(Converter &cv, int start, int end, int top, int bottom,
-                    int base, int nested);
+                    int base, bool nested);
 
 /// Finds where to cut a script region (`region_start` .. `last`, rows
 /// `first_row` .. `last_row`) that runs on past column `last`: the last blank

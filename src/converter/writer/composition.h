@@ -4,6 +4,22 @@
 
 namespace quorvel {
 
+/// How composition writes the run of cells it is gathering.
+enum class RunState : std::uint8_t {
+  kUndecided = 0,      ///< nothing decides yet between text and mathematics
+  kText = 1,           ///< text
+  kMath = 2,           ///< mathematics
+  kOneLetterWord = 3,  ///< a one-letter word: text unless a script follows
+  kTextWord = 5,       ///< a text word of two letters or more
+  kTextThenText = 6,   ///< text, and the next word is text whatever it is
+};
+
+/// True for the states whose runs are written as text.
+inline bool is_text_state(RunState s) {
+  return s == RunState::kText || s == RunState::kOneLetterWord ||
+         s == RunState::kTextWord || s == RunState::kTextThenText;
+}
+
 /// State that line composition and word analysis share across calls: how far
 /// the last examined word reaches, what followed it, and where the last
 /// script cut fell.  Per-call variables of a composition live on its stack.

@@ -49,7 +49,7 @@ std::uint16_t translation_offset(const Converter& cv, unsigned font,
   return 0;
 }
 
-void switch_if_not_current(Converter& cv, unsigned to, int in_script) {
+void switch_if_not_current(Converter& cv, unsigned to, bool in_script) {
   if (cv.fonts.current_font != to) {
     switch_font(cv, cv.fonts.current_font, to, in_script);
   }
@@ -65,11 +65,6 @@ void write_spaces(Converter& cv, int row, int from, int to) {
   std::size_t n = 1;
   for (int k = from + 1; k < to; ++k) n += char_at(cv, row, k) == ' ';
   emit_spaces(cv, n);
-}
-
-// States in which a run is written as text.
-bool text_state(int state) {
-  return state == 1 || state == 3 || state == 5 || state == 6;
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ unsigned class_bits(const Converter& cv, unsigned font, unsigned ch) {
   return (*p->char_class_bits)[ch & 0xFF];
 }
 
-void switch_font(Converter& cv, unsigned from, unsigned to, int in_script) {
+void switch_font(Converter& cv, unsigned from, unsigned to, bool in_script) {
   if (const char* end = font_string(cv, from, 0)) emit_string(cv, end);
   const unsigned from_text = flags_of(cv, from) & kTFlag;
   const unsigned to_text = flags_of(cv, to) & kTFlag;
@@ -108,14 +103,17 @@ void switch_font(Converter& cv, unsigned from, unsigned to, int in_script) {
   cv.fonts.current_font = static_cast<std::uint16_t>(to);
 }
 
-unsigned effective_font(const Converter& cv, int row, unsigned font,
-                        int state) {
-  const bool math = state == 2 || (state == 0 && row != cv.doc.baseline_row);
-  const unsigned flags = flags_of(cv, font);
-  if (math && (flags & kTFlag) && (flags & kPFlag)) {
-    return flags & kSubstituteFontMask;
-  }
+unsigned substitute_font(unsigned flags, unsigned font) {
+  if ((flags & kTFlag) && (flags & kPFlag)) return flags & kSubstituteFontMask;
   return font;
+}
+
+unsigned effective_font(const Converter& cv, int row, unsigned font,
+                        RunState state) {
+  const bool math =
+      state == RunState::kMath ||
+      (state == RunState::kUndecided && row != cv.doc.baseline_row);
+  return math ? substitute_font(flags_of(cv, font), font) : font;
 }
 
 AccentPair split_accent_pair(const Converter& cv, unsigned translation,
@@ -142,7 +140,8 @@ AccentPair split_accent_pair(const Converter& cv, unsigned translation,
 }
 
 void write_cells(Converter& cv, int row, int after_column, int to_column,
-                 int state, int in_script, int pad, int spaces_before) {
+                 RunState state, bool in_script, Padding pad,
+                 int spaces_before) {
   FontState& fs = cv.fonts;
   const Tables& t = cv.tables;
   bool on_begun = false;
@@ -238,16 +237,16 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
     switch_if_not_current(cv, math_font(cv), in_script);
     emit_string(cv, pool_string(t, t.on_end));
   }
-  if (!kEarlierLevel && pad && fs.last_written_column < to_column &&
-      font_at(cv, row, to_column) == 0) {
+  if (!kEarlierLevel && pad == Padding::kToColumn &&
+      fs.last_written_column < to_column && font_at(cv, row, to_column) == 0) {
     write_spaces(cv, row, fs.last_written_column, to_column + 1);
     fs.last_written_column = static_cast<std::int16_t>(to_column);
   }
 }
 
 void write_accents(Converter& cv, int row, int column, int top_row,
-                   int bottom_row, int in_script, int state,
-                   int& flushed_column, int nested) {
+                   int bottom_row, bool in_script, RunState state,
+                   int& flushed_column, bool nested) {
   Document& d = cv.doc;
   FontState& fs = cv.fonts;
   // Below first, then above; of several accents the farthest is used.
@@ -271,8 +270,9 @@ void write_accents(Converter& cv, int row, int column, int top_row,
   }
 
   if (accent_row < 0) {
-    if (nested == 1) {
-      write_cells(cv, row, flushed_column, column, state, in_script, 0);
+    if (nested) {
+      write_cells(cv, row, flushed_column, column, state, in_script,
+                  Padding::kNone);
       flushed_column = column;
     }
     return;
@@ -280,12 +280,13 @@ void write_accents(Converter& cv, int row, int column, int top_row,
 
   if (flushed_column < column - 1 ||
       (!kEarlierLevel && fs.last_written_column < column - 1)) {
-    write_cells(cv, row, flushed_column, column - 1, state, in_script, 1);
+    write_cells(cv, row, flushed_column, column - 1, state, in_script,
+                Padding::kToColumn);
     flushed_column = column - 1;
   }
 
   const unsigned math = math_font(cv);
-  if (!kEarlierLevel && (text_state(state) || fs.current_font == math)) {
+  if (!kEarlierLevel && (is_text_state(state) || fs.current_font == math)) {
     const unsigned base =
         effective_font(cv, row, font_at(cv, row, column), state);
     if (base != 0) switch_if_not_current(cv, base, in_script);
@@ -306,12 +307,12 @@ void write_accents(Converter& cv, int row, int column, int top_row,
   d.char_grid[accent_row][column] = 0;
   d.font_grid[accent_row][column] = 0;
 
-  write_accents(cv, row, column, top_row, bottom_row, 1, state, flushed_column,
-                1);
+  write_accents(cv, row, column, top_row, bottom_row, true, state,
+                flushed_column, true);
 
   if (kEarlierLevel) {
-    switch_if_not_current(cv, math, 1);
-  } else if (!text_state(state)) {
+    switch_if_not_current(cv, math, true);
+  } else if (!is_text_state(state)) {
     switch_if_not_current(cv, math, in_script);
   }
   if (translation != 0) emit_string(cv, pair.second);

@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-void to_math_font(Converter &cv, int in_script) {
+void to_math_font(Converter &cv, bool in_script) {
   const unsigned math = cv.tables.math_font;
   if (cv.fonts.current_font != math) {
     switch_font(cv, cv.fonts.current_font, math, in_script);
@@ -73,7 +73,7 @@ void write_grid_line(Converter &cv) {
   const Document &doc = cv.doc;
   cv.fonts.last_written_column = 0;
   compose_region(cv, 1, doc.row_length - 1, 0, doc.last_row, doc.baseline_row,
-                 0);
+                 false);
   end_grid_line(cv);
 }
 
@@ -84,7 +84,7 @@ void end_grid_line(Converter &cv) {
   } else if (doc.paragraph_end) {
     const unsigned ordinary = cv.tables.ordinary_font;
     if (cv.fonts.current_font != ordinary) {
-      switch_font(cv, cv.fonts.current_font, ordinary, 0);
+      switch_font(cv, cv.fonts.current_font, ordinary, false);
     }
     emit_string(cv, "\n\n");
   } else {
@@ -93,8 +93,8 @@ void end_grid_line(Converter &cv) {
 }
 
 void write_stacked(Converter &cv, int start, int last, int first_row,
-                   int last_row, int opening, int base, int direction,
-                   int in_script) {
+                   int last_row, bool opening, int base, int direction,
+                   bool in_script) {
   const StringGroup &strings = direction < 0   ? cv.tables.mp
                                : direction > 0 ? cv.tables.mb
                                                : cv.tables.mu;
@@ -104,21 +104,21 @@ void write_stacked(Converter &cv, int start, int last, int first_row,
   if (bands.stop_row >= 0) {
     const int band_last = bands.stop_row - 2;
     to_math_font(cv, in_script);
-    if (opening == 1) emit_pool_string(cv, strings.strings[0]);
+    if (opening) emit_pool_string(cv, strings.strings[0]);
     const int band_base =
         middle ? choose_middle_row(cv, bands.leftmost, first_row, band_last)
                : bands.band_row;
-    compose_region(cv, start, last, first_row, band_last, band_base, 1);
-    to_math_font(cv, 1);
+    compose_region(cv, start, last, first_row, band_last, band_base, true);
+    to_math_font(cv, true);
     emit_pool_string(cv, strings.strings[1]);
-    write_stacked(cv, start, last, bands.stop_row, last_row, 0, 0, direction,
-                  1);
+    write_stacked(cv, start, last, bands.stop_row, last_row, false, 0,
+                  direction, true);
     return;
   }
 
   to_math_font(cv, in_script);
   int band_base = base;
-  if (opening == 1) {
+  if (opening) {
     if (direction > 0) emit_string(cv, "_{");
     if (direction < 0) emit_string(cv, "^{");
   } else {
@@ -127,10 +127,10 @@ void write_stacked(Converter &cv, int start, int last, int first_row,
   if (middle) {
     band_base = choose_middle_row(cv, bands.leftmost, first_row, last_row);
   }
-  const int nested = opening == 1 ? in_script : 1;
+  const bool nested = opening ? in_script : true;
   compose_region(cv, start, last, first_row, last_row, band_base, nested);
   to_math_font(cv, nested);
-  if (opening == 0) {
+  if (!opening) {
     emit_pool_string(cv, strings.strings[2]);
   } else if (direction != 0) {
     emit_string(cv, "}");
@@ -147,7 +147,7 @@ int choose_middle_row(const Converter &cv, int column, int first_row,
     ++count;
     unsigned f = cell_font(cv, r, column);
     const unsigned flags = pattern_flags_of(cv, f);
-    if ((flags & kTFlag) && (flags & kPFlag)) f = flags & 0x3F;
+    f = substitute_font(flags, f);
     const unsigned cls = class_bits(cv, f, cell_char(cv, r, column));
     if (!(cls & kClassBigB)) last_pos = count;
     if (!(cls & kClassP) && first_pos == 0) first_pos = count;
@@ -164,13 +164,13 @@ int choose_middle_row(const Converter &cv, int column, int first_row,
 }
 
 int write_bracket_group(Converter &cv, int base, int top, int bottom, int from,
-                        int end, int in_script) {
+                        int end, bool in_script) {
   int depth = 0;
   for (int col = from; col <= end; ++col) {
     const unsigned cls =
         class_bits(cv, cell_font(cv, base, col), cell_char(cv, base, col));
     if ((cls & kClassSmallM) && depth == 0) {
-      write_stacked(cv, from, col - 1, top, bottom, 1, base, 0, in_script);
+      write_stacked(cv, from, col - 1, top, bottom, true, base, 0, in_script);
       return col - 1;
     }
     if (cls & kClassSmallM) --depth;

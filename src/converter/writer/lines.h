@@ -17,12 +17,12 @@ void end_grid_line(Converter &cv);
 
 /// Writes columns `start` to `last` of rows `first_row` to `last_row` as
 /// bands of rows separated by blank rows, with the MB (`direction` +1), MP
-/// (-1) or MU (0) strings around and between them.  `opening` is 1 on the
+/// (-1) or MU (0) strings around and between them.  `opening` is true on the
 /// first call for a region; `base` is the base row when the region is one
 /// band.  A single band falls back to an ordinary script.
 void write_stacked(Converter &cv, int start, int last, int first_row,
-                   int last_row, int opening, int base, int direction,
-                   int in_script);
+                   int last_row, bool opening, int base, int direction,
+                   bool in_script);
 
 /// Picks the base row of a band whose rows begin in the same `column`: the
 /// middle one of the column's non-blank cells, leaving out accents above the
@@ -34,6 +34,6 @@ int choose_middle_row(const Converter &cv, int column, int first_row,
 /// column `from` on row `base` (not past `end`) and writes what lies between.
 /// Returns the column before that character, or 0 when there is none.
 int write_bracket_group(Converter &cv, int base, int top, int bottom, int from,
-                        int end, int in_script);
+                        int end, bool in_script);
 
 }  // namespace quorvel

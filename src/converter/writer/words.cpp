@@ -71,8 +71,10 @@ struct Joining {
 
 /// Extends a text word over the letters and apostrophes that follow it in
 /// the same pattern (or in a joining one), then returns the state.
-int finish(Converter &cv, int row, unsigned font, int state) {
-  if (state != 5 && state != 3) return state;
+RunState finish(Converter &cv, int row, unsigned font, RunState state) {
+  if (state != RunState::kTextWord && state != RunState::kOneLetterWord) {
+    return state;
+  }
   std::int16_t &end_col = cv.comp.word_end_column;
   for (;;) {
     const int c = end_col + 1;
@@ -81,7 +83,7 @@ int finish(Converter &cv, int row, unsigned font, int state) {
     const std::uint8_t *kinds = kinds_of(cv, g);
     if (!kinds) break;
     const int k = kinds[cell_char(cv, row, c)];
-    if (k != 0 && k != 8) break;
+    if (k != kKindLetter && k != kKindApostrophe) break;
     if (g != font && !joins_words(cv, g)) break;
     ++end_col;
   }
@@ -97,13 +99,14 @@ inline int kind_following(const Converter &cv, int row, int col) {
   const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t *kinds = kinds_of(cv, g);
   int k;
-  if (kinds && (text || kinds[n] == 6 || (!kEarlierLevel && kinds[n] == 11))) {
+  if (kinds &&
+      (text || kinds[n] == kKindN || (!kEarlierLevel && kinds[n] == kKindP))) {
     k = kinds[n];
   } else {
-    k = text ? 0 : 3;
+    k = text ? kKindLetter : kKindOperator;
   }
   // The cell is not blank: it is untied unless the ties list names it.
-  if (k == 3 && cv.tables.ties_count != 0 && tie_listed(cv, g, n)) {
+  if (k == kKindOperator && cv.tables.ties_count != 0 && tie_listed(cv, g, n)) {
     k = kNoKind;
   }
   return k;
@@ -122,8 +125,9 @@ int kind_at(const Converter &cv, int row, int col, int end) {
   const unsigned g = cell_font(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t *kinds = kinds_of(cv, g);
-  int k = (text && kinds) ? kinds[cell_char(cv, row, col)] : (text ? 0 : 3);
-  if (k == 3 && !is_untied(cv, row, col)) k = kNoKind;
+  int k = text ? kKindLetter : kKindOperator;
+  if (text && kinds) k = kinds[cell_char(cv, row, col)];
+  if (k == kKindOperator && !is_untied(cv, row, col)) k = kNoKind;
   return k;
 }
 
@@ -131,8 +135,8 @@ int following_kind(const Converter &cv, int row, int col) {
   return kind_following(cv, row, col);
 }
 
-int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
-                 unsigned font) {
+RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
+                      unsigned font) {
   std::int16_t &word_end = cv.comp.word_end_column;
   unsigned hash = (5 * ch) & 0xFF;
   cv.fonts.name_pending = 0;
@@ -143,7 +147,7 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
   // A line joined to the next (a divided word) is text up to its last column.
   if (cv.doc.line_join && static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
                               static_cast<std::uint16_t>(col)) {
-    return 1;
+    return RunState::kText;
   }
   Joining join{font, joins_words(cv, font)};
 
@@ -168,62 +172,64 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     hash = (hash + c1) & 0xFF;
   }
   const int k1 = kind_following(cv, row, col + 1);
-  if (k1 != 0 || join.font_change) look_up_names();
-  if (k1 == 3) {
+  if (k1 != kKindLetter || join.font_change) look_up_names();
+  if (k1 == kKindOperator) {
     if (has_letter(shortw)) {
       word_end = col;
       if (!kEarlierLevel) cv.fonts.name_pending = 1;
     }
-    return finish(cv, row, join.font, 2);
+    return finish(cv, row, join.font, RunState::kMath);
   }
   int s = k1;
   bool one_letter = false;
-  if (k1 == 0 && !join.font_change) {
+  if (k1 == kKindLetter && !join.font_change) {
     // Two or more letters: below.
-  } else if (k1 == 7) {
+  } else if (k1 == kKindExclamation) {
     word_end = col + 1;
-    return finish(cv, row, join.font, 5);
+    return finish(cv, row, join.font, RunState::kTextWord);
   } else {
-    if (has_letter(name) && k1 != 2 && k1 != 10) {
-      if (kEarlierLevel || k1 != 1) {
+    if (has_letter(name) && k1 != kKindOther && k1 != kKindOpen) {
+      if (kEarlierLevel || k1 != kKindComma) {
         one_letter = true;
       } else {
         // A name followed by a comma: look past the comma (and an ellipsis).
         s = kind_at(cv, row, col + 2, end);
         if (s == kNoKind) {
           one_letter = true;
-        } else if (s == 4 && kind_at(cv, row, col + 3, end) == 4 &&
-                   kind_at(cv, row, col + 4, end) == 4) {
+        } else if (s == kKindPeriod &&
+                   kind_at(cv, row, col + 3, end) == kKindPeriod &&
+                   kind_at(cv, row, col + 4, end) == kKindPeriod) {
           s = kind_at(cv, row, col + 5, end);
-          if (s == 4 || s == kNoKind) one_letter = true;
+          if (s == kKindPeriod || s == kNoKind) one_letter = true;
         }
       }
     }
     if (!one_letter) {
-      if (s == 5) {
+      if (s == kKindClose) {
         one_letter = true;
-      } else if (s == 4 && period_ends_word(cv, row, col + 1, end)) {
+      } else if (s == kKindPeriod && period_ends_word(cv, row, col + 1, end)) {
         one_letter = true;
       }
     }
     if (!one_letter) {
-      if (has_letter(shortw) && s != 2 && s != 10) {
+      if (has_letter(shortw) && s != kKindOther && s != kKindOpen) {
         word_end = col;
         cv.fonts.name_pending = 1;
-        return finish(cv, row, join.font, 2);
+        return finish(cv, row, join.font, RunState::kMath);
       }
-      if (s != 4) return finish(cv, row, join.font, 2);
+      if (s != kKindPeriod) return finish(cv, row, join.font, RunState::kMath);
       const int k = table_kind(cv, row, col + 2);
       cv.comp.period_follows = 1;
-      return finish(cv, row, join.font, k == 0 ? 1 : 2);
+      return finish(cv, row, join.font,
+                    k == kKindLetter ? RunState::kText : RunState::kMath);
     }
-    int state = 3;
+    RunState state = RunState::kOneLetterWord;
     word_end = col;
-    if (s == 5) {
+    if (s == kKindClose) {
       cv.comp.paren_follows = 1;
-      state = 0;
+      state = RunState::kUndecided;
     }
-    if (join.font_change) state = 0;
+    if (join.font_change) state = RunState::kUndecided;
     return finish(cv, row, join.font, state);
   }
 
@@ -235,48 +241,52 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     hash = (hash + c2) & 0xFF;
   }
   const int k2 = kind_following(cv, row, col + 2);
-  if (k2 != 0 || join.font_change) look_up_names();
-  if (k2 == 3) {
+  if (k2 != kKindLetter || join.font_change) look_up_names();
+  if (k2 == kKindOperator) {
     if (!join.word_joined && has_pair(shortw, c1)) {
       word_end = col + 1;
       if (!kEarlierLevel) cv.fonts.name_pending = 1;
     }
-    return finish(cv, row, join.font, 2);
+    return finish(cv, row, join.font, RunState::kMath);
   }
-  if (!(k2 == 0 && !join.font_change)) {
-    if (k2 == 7) {
+  if (!(k2 == kKindLetter && !join.font_change)) {
+    if (k2 == kKindExclamation) {
       word_end = col + 2;
-      return finish(cv, row, join.font, 5);
+      return finish(cv, row, join.font, RunState::kTextWord);
     }
     if (join.word_joined) {
       word_end = col + 1;
-      return finish(cv, row, join.font, 5);
+      return finish(cv, row, join.font, RunState::kTextWord);
     }
     bool two_letter =
         has_pair(name, c1) || (lowered && has_pair(name, to_lower(c1)));
-    if (!two_letter && k2 == 4 && period_ends_word(cv, row, col + 2, end)) {
+    if (!two_letter && k2 == kKindPeriod &&
+        period_ends_word(cv, row, col + 2, end)) {
       two_letter = true;
     }
     if (two_letter) {
       word_end = col + 1;
-      return finish(cv, row, join.font, join.font_change ? 0 : 5);
+      return finish(
+          cv, row, join.font,
+          join.font_change ? RunState::kUndecided : RunState::kTextWord);
     }
     if (has_pair(shortw, c1)) {
       word_end = col + 1;
       cv.fonts.name_pending = 1;
-      return finish(cv, row, join.font, 2);
+      return finish(cv, row, join.font, RunState::kMath);
     }
-    if (k2 != 4) {
+    if (k2 != kKindPeriod) {
       word_end = col + 1;
-      return finish(cv, row, join.font, 2);
+      return finish(cv, row, join.font, RunState::kMath);
     }
     const int k = table_kind(cv, row, col + 3);
     word_end = col + 2;
-    return finish(cv, row, join.font, k == 0 ? 1 : 2);
+    return finish(cv, row, join.font,
+                  k == kKindLetter ? RunState::kText : RunState::kMath);
   }
 
   // Three letters or more.
-  int state = 5;
+  RunState state = RunState::kTextWord;
   char word[kWordScanLimit + 1];
   int len = 0;
   word[len++] = static_cast<char>(ch);
@@ -303,24 +313,25 @@ int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
       }
       const std::uint8_t *kinds = kinds_of(cv, g);
       // At the earlier level a cell of another pattern ends the word outright.
-      if (c == 0 || c == ' ' || !kinds ||
-          (kEarlierLevel && g != join.font)) {
+      if (c == 0 || c == ' ' || !kinds || (kEarlierLevel && g != join.font)) {
         kind = kNoKind;
       } else {
         kind = kinds[c];
-        if (kind == 10) state = 2;
+        if (kind == kKindOpen) state = RunState::kMath;
       }
-      if (word_open && kind == 0 && g == join.font && len < kWordScanLimit) {
+      if (word_open && kind == kKindLetter && g == join.font &&
+          len < kWordScanLimit) {
         word[len++] = static_cast<char>(c);
       } else {
         word_open = false;
       }
       ++j;
-    } while (j < kWordScanLimit && kind == 0);
+    } while (j < kWordScanLimit && kind == kKindLetter);
   }
   word[len] = '\0';
-  if (!join.word_joined && long_word_listed(cv, hash, word)) state = 2;
-  if (state == 2) cv.fonts.name_pending = 1;
+  if (!join.word_joined && long_word_listed(cv, hash, word))
+    state = RunState::kMath;
+  if (state == RunState::kMath) cv.fonts.name_pending = 1;
   word_end = static_cast<std::int16_t>(col + j - 2);
   return finish(cv, row, join.font, state);
 }

@@ -2,17 +2,19 @@
 // Word analysis: whether the letters starting at a cell form a text word or
 // mathematics, and how far the word reaches.
 
+#include "converter/writer/composition.h"
+
 namespace quorvel {
 
 struct Converter;
 
 /// Decides the composition state for the letter `ch` of font pattern `font`
 /// at (`row`, `col`); `end` is the last column of the region being composed.
-/// Returns 0 (undecided), 1 (text), 2 (mathematics), 3 (one-letter word) or
-/// 5 (text word).  Sets `word_end_column`, `name_pending`, `period_follows`
-/// and `paren_follows` for composition.
-int analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
-                 unsigned font);
+/// Returns kUndecided, kText, kMath, kOneLetterWord or kTextWord.  Sets
+/// `word_end_column`, `name_pending`, `period_follows` and `paren_follows` for
+/// composition.
+RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
+                      unsigned font);
 
 /// True when the cell is not blank and its (font pattern, character) pair is
 /// not in the ties list.

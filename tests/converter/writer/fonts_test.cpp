@@ -93,13 +93,15 @@ TEST_F(FontLayerTest, TextStringsAreWrittenAsStringsEvenWhenNeverGiven) {
 
 TEST_F(FontLayerTest, EffectiveFontIsTheSubstituteInMathematics) {
   cv().doc.baseline_row = 1;
-  EXPECT_EQ(3u, effective_font(cv(), 1, 4, 2));
-  EXPECT_EQ(4u, effective_font(cv(), 1, 4, 0));  // main row, undecided
-  EXPECT_EQ(3u, effective_font(cv(), 0, 4, 0));  // off the main row
-  EXPECT_EQ(4u, effective_font(cv(), 0, 4, 1));
-  EXPECT_EQ(1u, effective_font(cv(), 0, 1, 2));  // no p flag
-  EXPECT_EQ(0u, effective_font(cv(), 1, 5, 2));
-  EXPECT_EQ(70u, effective_font(cv(), 1, 70, 2));
+  EXPECT_EQ(3u, effective_font(cv(), 1, 4, RunState::kMath));
+  EXPECT_EQ(4u, effective_font(cv(), 1, 4,
+                               RunState::kUndecided));  // main row, undecided
+  EXPECT_EQ(3u, effective_font(cv(), 0, 4,
+                               RunState::kUndecided));  // off the main row
+  EXPECT_EQ(4u, effective_font(cv(), 0, 4, RunState::kText));
+  EXPECT_EQ(1u, effective_font(cv(), 0, 1, RunState::kMath));  // no p flag
+  EXPECT_EQ(0u, effective_font(cv(), 1, 5, RunState::kMath));
+  EXPECT_EQ(70u, effective_font(cv(), 1, 70, RunState::kMath));
 }
 
 struct CellsCase {
@@ -135,7 +137,8 @@ TEST_P(WriteCellsTest, WritesTheRun) {
   t.directives(kDirectives);
   Converter& cv = t.cv();
   start_run(cv, c.row, c.after, c.name_pending);
-  write_cells(cv, 0, c.after, c.to, c.state, 0, c.pad);
+  write_cells(cv, 0, c.after, c.to, static_cast<RunState>(c.state), false,
+              c.pad ? Padding::kToColumn : Padding::kNone);
   const std::string& expected = kEarlierLevel && !c.expected_earlier.empty()
                                     ? c.expected_earlier
                                     : c.expected;
@@ -215,10 +218,11 @@ TEST(WriteCellsWithSpacesTest, SameAsTheRunFollowedByItsSpaces) {
       emit_char(cv, 'q');
     };
     Converter& s = separate.cv();
-    write_cells(s, 0, c.after, c.to, 1, 0, 0);
+    write_cells(s, 0, c.after, c.to, RunState::kText, false, Padding::kNone);
     finish(s);
     Converter& j = joined.cv();
-    write_cells(j, 0, c.after, c.to, 1, 0, 0, c.before);
+    write_cells(j, 0, c.after, c.to, RunState::kText, false, Padding::kNone,
+                c.before);
     finish(j);
 
     EXPECT_EQ(separate.output(), joined.output()) << c.name;
@@ -287,7 +291,8 @@ TEST_P(WriteAccentsTest, WritesTheConstruct) {
   set_row(cv, 3, c.below2);
   cv.fonts.last_written_column = static_cast<std::int16_t>(c.last_written);
   int flushed = c.flushed;
-  write_accents(cv, 1, c.column, 0, 3, 0, c.state, flushed, 0);
+  write_accents(cv, 1, c.column, 0, 3, false, static_cast<RunState>(c.state),
+                flushed, false);
   EXPECT_EQ(kEarlierLevel && !c.expected_earlier.empty() ? c.expected_earlier
                                                          : c.expected,
             t.output());

@@ -51,8 +51,8 @@ class WordsTest : public ComposeTest {
     c.fonts.name_pending = 7;  // analyse_word must clear these three
     c.comp.period_follows = 7;
     c.comp.paren_follows = 7;
-    const int state = analyse_word(c, r, col, end, c.doc.char_grid[r][col],
-                                   c.doc.font_grid[r][col]);
+    const int state = static_cast<int>(analyse_word(
+        c, r, col, end, c.doc.char_grid[r][col], c.doc.font_grid[r][col]));
     std::string s = "state=" + std::to_string(state) +
                     " end=" + std::to_string(c.comp.word_end_column);
     if (c.fonts.name_pending) s += " name";
