@@ -447,8 +447,11 @@ async function main() {
         `native ${r.native.seconds.toFixed(3)} s`);
       report({ shown, native });
       for (let i = 0; opt.measure && i < 10; i++) {
-        // Each conversion after the page has finished the last one.
+        // Each conversion after the page has finished the last one and
+        // has had a second to prepare the next, as between a user's
+        // actions.
         await previewReady(page);
+        await page.waitForTimeout(1000);
         report(await checkConversion(page, opt, big, "quorvel"));
       }
     } else {
