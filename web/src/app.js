@@ -272,7 +272,8 @@
     $("preview-source").textContent = "";
     setStatus($("convert-status"), "done",
       "Finished in " + finished.seconds.toFixed(2) + " s with exit status " + result.status +
-      (written ? "." : "; no .TEX was written."));
+      (written ? "." : "; no .TEX was written.") +
+      (result.stdout.length ? " The converter wrote messages: see below." : ""));
     $("convert-status").dataset.workerMs = String(Math.round(result.milliseconds));
     if (!written) return;
     // The .TEX can be taken now; its text and the preview follow.
