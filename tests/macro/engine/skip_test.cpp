@@ -121,11 +121,10 @@ TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
     // 16 that the skip itself does not reach.
     const std::string prio =
         c.prio[0] != 0 ? std::string(".MCEQU.PRIO=") + c.prio : "";
-    const std::string out =
-        run.feed(std::string(c.kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
-                 ".MCEQU.END=" + c.end + ".MCEQU.NEWEND=" +
-                 (c.end[0] != 0 ? wide : "") + prio + ".MCEND." + kSumDef +
-                 "SUM(" + arg + "<<x)");
+    const std::string out = run.feed(
+        std::string(c.kind) + "BEG=<<.MCEQU.NEWBEG=" + wide +
+        ".MCEQU.END=" + c.end + ".MCEQU.NEWEND=" + (c.end[0] != 0 ? wide : "") +
+        prio + ".MCEND." + kSumDef + "SUM(" + arg + "<<x)");
     EXPECT_EQ(out, c.output);
     EXPECT_EQ(run.codes(), c.codes);
   }
