@@ -180,5 +180,29 @@ TEST_F(LineTest, KeepsAScriptWithoutBlankColumnOpen) {
                                    : "<4>ab  cd<3>_{<5>123<3>}\n");
 }
 
+// A character of kind P written as text makes the letter word directly after
+// it text, even one that would be mathematics on its own ("x=y"), at the
+// current level; a blank between them ends that.
+TEST_F(LineTest, KindPMakesTheNextWordText) {
+  struct Case {
+    const char *text;
+    const char *current;
+    const char *earlier;
+  };
+  const Case cases[] = {
+      {"&x=y", "&x<4>=y\n", "&<4>x=y\n"},
+      // A blank ends the run: the word after it is decided on its own.
+      {"& x=y", "&  <4>x=y\n", "&  <4>x=y\n"},
+      {"ab&x=y", "<4>ab<1>&x<4>=y\n", "<4>ab<1>&<4>x=y\n"},
+      {"&xy=z", "&x<4>y=z\n", "&<4>xy=z\n"},
+  };
+  for (const Case &c : cases) {
+    Prepare();
+    kind(1, '&', kKindP);
+    row(0, c.text, 1);
+    EXPECT_EQ(write(), kEarlierLevel ? c.earlier : c.current) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::testing
