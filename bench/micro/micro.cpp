@@ -42,7 +42,7 @@ void BM_Lookup(benchmark::State& state) {
     for (char c : key) *at++ = static_cast<uint8_t>(c);
     *at++ = 0, *at++ = 0, *at++ = 0;
     vq::BodyOf(d)[0] = vq::kBodyEnd;
-    if (vq::ENTER(*vq, d) == 1) {
+    if (vq::ENTER(*vq, d)) {
       defs.push_back(d);
     } else {
       vq::FREE(*vq, d);
@@ -54,7 +54,7 @@ void BM_Lookup(benchmark::State& state) {
   for (auto _ : state) {
     size_t found = 0;
     for (size_t i = 0; i + 16 < text.size(); ++i) {
-      found += vq::LookupMatch(*vq, bytes + i, 16) != nullptr;
+      found += vq::lookup_match(*vq, bytes + i, 16) != nullptr;
     }
     benchmark::DoNotOptimize(found);
   }

@@ -23,8 +23,10 @@ bool equals(const uint8_t* counted, const uint8_t* p, int n) {
 bool in_tree(Vq& vq, Definition* d) {
   const uint8_t* key = DefString(d, kKeyword);
   if (key[0] == 0) return false;
-  Vertex* v = LOOKUP(vq, key + 1, key[0], Purpose::kInsert);
-  if (v == nullptr || IsNode(v) || vq.dict.lookup_outcome != 3) return false;
+  const InsertPoint at = LOOKUP(vq, key + 1, key[0], Purpose::kInsert);
+  Vertex* v = at.vertex;
+  if (v == nullptr || IsNode(v) || at.outcome != LookupOutcome::kKeyIsPrefix)
+    return false;
   auto* occupant = static_cast<Definition*>(v);
   if (DefString(occupant, kKeyword)[0] != key[0]) return false;
   for (Definition* x = occupant; x != nullptr; x = x->back) {

@@ -40,10 +40,10 @@ Argument TheArgument(const Vq& vq) {
 Definition* FindKeyword(Vq& vq, const Argument& name, bool inactive_too) {
   Definition* d = nullptr;
   if (name.length > 0) {
-    vq.dict.find_inactive = inactive_too;
-    d = LookupMatch(vq, name.bytes, static_cast<size_t>(name.length));
+    const size_t n = static_cast<size_t>(name.length);
+    d = inactive_too ? lookup_match_switched_off(vq, name.bytes, n)
+                     : lookup_match(vq, name.bytes, n);
   }
-  vq.dict.find_inactive = false;
   if (d == nullptr || DefString(d, kKeyword)[0] != name.length) {
     REPORT(vq, NO_KEY);
     return nullptr;

@@ -162,7 +162,7 @@ void build_macro(Vq& vq, uint8_t flags, Bytes name, Bytes beg, Bytes dlm,
     d->params[i].defval = nullptr;
     append_counted(at, names[i]);
   }
-  if (ENTER(vq, d) == 0) {
+  if (!ENTER(vq, d)) {
     FREE(vq, block);
     return;
   }
@@ -261,7 +261,7 @@ void DEFSKIP(Vq& vq, uint8_t flags) {
   r->count = priority;
   r->owner = d;
   r->keyword = d->strings;
-  if (ENTER(vq, d) == 0) {
+  if (!ENTER(vq, d)) {
     FREE(vq, record);
     FREE(vq, block);
     return;

@@ -36,12 +36,6 @@ struct Dictionary {
   /// run.
   std::vector<void*> node_blocks;
 
-  /// Outcome 1..10 and matched length left by the last LOOKUP.
-  int lookup_outcome = 0;
-  size_t matched_length = 0;
-  /// Set by .MCON. before its lookup so that a switched-off occupant is found
-  /// too; cleared by every LOOKUP.
-  bool find_inactive = false;
   /// Lookahead length of the scanner: the longest keyword or string defined.
   int MAXCALLLTH = kInitialMaxCallLength;
 

@@ -126,7 +126,7 @@ int LOADSYSTEM(Vq& vq) {
   // At start-up the table is normally already there; make sure of it.
   if (dict.first == nullptr && !AllocFirstTable(vq)) return 0;
   for (Definition& d : dict.sys) {
-    if (ENTER(vq, &d) == 0) return 0;
+    if (!ENTER(vq, &d)) return 0;
   }
   return 1;
 }

@@ -87,75 +87,100 @@ Definition* FIRSTREP(Node* v) {
   return nullptr;
 }
 
-int ENTER(Vq& vq, Definition* d) {
-  const uint8_t* key = d->strings;
-  const size_t n = key[0];
-  if (n == 0 || vq.dict.first == nullptr)
-    return 0;  // no keyword: nothing can find it
+namespace {
 
-  Vertex* v = LOOKUP(vq, key + 1, n, Purpose::kInsert);
-  const int outcome = vq.dict.lookup_outcome;
-  const size_t m = vq.dict.matched_length;
-  const uint8_t* s = nullptr;  // the keyword found (a node's representative's)
-  size_t b = 0;                // node depth, or the found keyword's length
+// The insertion point of a new definition d with key K (n bytes): what the
+// lookup met, the keyword that names it (S) with the depth of that node or
+// the length of that keyword (b), and the slot that holds it under p.
+struct EnterPlace {
+  Definition* d = nullptr;
+  const uint8_t* key = nullptr;  // K, length-prefixed
+  size_t n = 0;
+  InsertPoint at;
+  const uint8_t* s = nullptr;
+  size_t b = 0;
   SlotAndParent sp;
-  if (v != nullptr) {
-    s = KeyOf(v);
-    b = IsNode(v) ? static_cast<Node*>(v)->depth : s[0];
-    sp = SLOTOF(vq, v);
-  }
-  Node* p = sp.parent;
-  Node* fresh = nullptr;  // a new node taking v's place
+  Node* p() const { return sp.parent; }
+};
 
-  switch (outcome) {
-    case 1:
-      vq.dict.first[key[1]] = d;
-      d->link = nullptr;
-      d->back = nullptr;
-      d->active = 1;
-      return 1;
-    case 2:
-    case 5:
+// d becomes the first definition of a new first byte.
+void enter_first(Vq& vq, const EnterPlace& e) {
+  vq.dict.first[e.key[1]] = e.d;
+  e.d->link = nullptr;
+  e.d->back = nullptr;
+}
+
+// d has the same keyword as the slot occupant v: d takes the slot and is
+// stacked on v's chain.
+void stack_on_occupant(const EnterPlace& e) {
+  Definition* d = e.d;
+  Definition* old = static_cast<Definition*>(e.at.vertex);
+  e.sp.slot.put(d);
+  if (e.p() != nullptr) SETREPS(e.p(), old, d);
+  if (old->active == 1) {
+    d->link = old;
+    d->back = old->back;
+    old->back = d;
+    if (d->back != nullptr) d->back->link = d;
+  } else {
+    // Everything of the keyword is switched off: d goes directly below.
+    d->link = old->link;
+    old->link = d;
+    if (d->link != nullptr && !IsNode(d->link))
+      static_cast<Definition*>(d->link)->back = d;
+    d->back = old;
+  }
+  ADDCOUNT(e.p(), +1);
+}
+
+// d joins the existing node v: as the chain hanging on it, or as a child.
+void join_node(const EnterPlace& e) {
+  Definition* d = e.d;
+  Node* node = static_cast<Node*>(e.at.vertex);
+  const uint8_t c = e.key[1 + e.at.matched];
+  switch (e.at.outcome) {
+    case LookupOutcome::kEndsAtEmptyNode:
+      node->rep = d;
+      break;
+    case LookupOutcome::kNoHighChild:
+      node->children[c >> 4] = d;
+      break;
+    default:  // kNoLowChild
+      node->children[c & 15] = d;
+      break;
+  }
+  node->count += 1;
+  d->link = node;
+  d->back = nullptr;
+  ADDCOUNT(e.p(), +1);
+}
+
+// A new node that holds both v and d, from the outcome: null when none could
+// be had.
+Node* split_at(Vq& vq, const EnterPlace& e) {
+  Definition* d = e.d;
+  Vertex* v = e.at.vertex;
+  const uint8_t* key = e.key;
+  Node* fresh = nullptr;
+  switch (e.at.outcome) {
+    case LookupOutcome::kKeyExtendsText:
+    case LookupOutcome::kEndsBeforeBranch:
       // d ends before v branches: a new node at d's length, d hanging on it.
-      fresh = GETNODE(vq, p, static_cast<int>(n), d);
-      if (fresh == nullptr) return 0;
-      fresh->children[s[1 + n] >> 4] = v;
-      break;
-    case 3:
-      if (b == n) {
-        // The same keyword: d takes the slot and stacks on v's chain.
-        Definition* old = static_cast<Definition*>(v);
-        sp.slot.put(d);
-        if (p != nullptr) SETREPS(p, old, d);
-        if (old->active == 1) {
-          d->link = old;
-          d->back = old->back;
-          old->back = d;
-          if (d->back != nullptr) d->back->link = d;
-        } else {
-          // Everything of the keyword is switched off: d goes directly below.
-          d->link = old->link;
-          old->link = d;
-          if (d->link != nullptr && !IsNode(d->link))
-            static_cast<Definition*>(d->link)->back = d;
-          d->back = old;
-        }
-        ADDCOUNT(p, +1);
-        d->active = 1;
-        return 1;
-      }
+      fresh = GETNODE(vq, e.p(), static_cast<int>(e.n), d);
+      if (fresh != nullptr) fresh->children[e.s[1 + e.n] >> 4] = v;
+      return fresh;
+    case LookupOutcome::kKeyIsPrefix:
       // v's keyword is a proper prefix of d's: v hangs on a new node.
-      fresh = GETNODE(vq, p, static_cast<int>(b), static_cast<Definition*>(v));
-      if (fresh == nullptr) return 0;
-      fresh->children[key[1 + b] >> 4] = d;
-      break;
-    case 4:
-    case 7:
-    case 10: {
-      fresh = GETNODE(vq, p, static_cast<int>(m), d);
-      if (fresh == nullptr) return 0;
+      fresh = GETNODE(vq, e.p(), static_cast<int>(e.b),
+                      static_cast<Definition*>(v));
+      if (fresh != nullptr) fresh->children[key[1 + e.b] >> 4] = d;
+      return fresh;
+    default: {  // kDiffersAtKey, kDiffersAtNode, kLowNibbleRejects
+      const size_t m = e.at.matched;
+      fresh = GETNODE(vq, e.p(), static_cast<int>(m), d);
+      if (fresh == nullptr) return nullptr;
       const uint8_t x = key[1 + m];
-      const uint8_t y = s[1 + m];
+      const uint8_t y = e.s[1 + m];
       if ((x >> 4) != (y >> 4)) {
         fresh->children[x >> 4] = d;
         fresh->children[y >> 4] = v;
@@ -164,42 +189,70 @@ int ENTER(Vq& vq, Definition* d) {
         fresh->children[x & 15] = d;
         fresh->children[y & 15] = v;
       }
-      break;
+      return fresh;
     }
-    case 6:
-    case 8:
-    case 9: {
-      // d joins the existing node v.
-      Node* node = static_cast<Node*>(v);
-      if (outcome == 6) {
-        node->rep = d;
-      } else if (outcome == 8) {
-        node->children[key[1 + m] >> 4] = d;
-      } else {
-        node->children[key[1 + m] & 15] = d;
-      }
-      node->count += 1;
-      d->link = node;
-      d->back = nullptr;
-      ADDCOUNT(p, +1);
-      d->active = 1;
-      return 1;
-    }
-    default:
-      return 0;
   }
+}
 
-  // A new node takes v's place, holding v and d.
+// The new node takes v's place in its slot, holding v and d.
+void install_node(const EnterPlace& e, Node* fresh) {
+  Vertex* v = e.at.vertex;
   fresh->count = 1 + (IsNode(v) ? static_cast<Node*>(v)->count
                                 : static_cast<uint32_t>(ChainLength(
                                       static_cast<Definition*>(v))));
-  sp.slot.put(fresh);
+  e.sp.slot.put(fresh);
   Reattach(v, fresh);
-  d->link = fresh;
-  d->back = nullptr;
-  ADDCOUNT(p, +1);
+  e.d->link = fresh;
+  e.d->back = nullptr;
+  ADDCOUNT(e.p(), +1);
+}
+
+}  // namespace
+
+bool ENTER(Vq& vq, Definition* d) {
+  EnterPlace e;
+  e.d = d;
+  e.key = d->strings;
+  e.n = e.key[0];
+  if (e.n == 0 || vq.dict.first == nullptr)
+    return false;  // no keyword: nothing can find it
+
+  e.at = LOOKUP(vq, e.key + 1, e.n, Purpose::kInsert);
+  if (e.at.vertex != nullptr) {
+    Vertex* v = e.at.vertex;
+    e.s = KeyOf(v);
+    e.b = IsNode(v) ? static_cast<Node*>(v)->depth : e.s[0];
+    e.sp = SLOTOF(vq, v);
+  }
+
+  switch (e.at.outcome) {
+    case LookupOutcome::kNoFirstEntry:
+      enter_first(vq, e);
+      break;
+    case LookupOutcome::kKeyIsPrefix:
+      if (e.b == e.n) {
+        stack_on_occupant(e);
+        break;
+      }
+      [[fallthrough]];
+    case LookupOutcome::kKeyExtendsText:
+    case LookupOutcome::kEndsBeforeBranch:
+    case LookupOutcome::kDiffersAtKey:
+    case LookupOutcome::kDiffersAtNode:
+    case LookupOutcome::kLowNibbleRejects: {
+      Node* fresh = split_at(vq, e);
+      if (fresh == nullptr) return false;
+      install_node(e, fresh);
+      break;
+    }
+    case LookupOutcome::kEndsAtEmptyNode:
+    case LookupOutcome::kNoHighChild:
+    case LookupOutcome::kNoLowChild:
+      join_node(e);
+      break;
+  }
   d->active = 1;
-  return 1;
+  return true;
 }
 
 void REMOVE(Vq& vq, Definition* d) {

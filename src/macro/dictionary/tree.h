@@ -15,9 +15,34 @@ struct Vq;
 
 /// What LOOKUP is asked for.
 enum class Purpose {
-  kMatch,   ///< the longest active keyword that is a prefix of the text
-  kInsert,  ///< the vertex where ENTER has to work (outcome and matched length
-            ///< left behind)
+  kMatch,  ///< the longest switched-on keyword that is a prefix of the text
+  kMatchSwitchedOff,  ///< the same, a switched-off slot occupant counting too
+  kInsert,            ///< the vertex where ENTER has to work
+};
+
+/// Where an insertion lookup stopped, read as what a new key K of length n
+/// meets there (the matched length m is the index of the first byte of K not
+/// yet matched).
+enum class LookupOutcome {
+  kNoFirstEntry,      ///< no vertex for K's first byte
+  kKeyExtendsText,    ///< a definition whose keyword is longer and starts with K
+  kKeyIsPrefix,       ///< a definition whose keyword is a prefix of K or K itself
+  kDiffersAtKey,      ///< a definition; first difference at m
+  kEndsBeforeBranch,  ///< a node, K ending before its depth (or at the depth
+                      ///< of a low-nibble node)
+  kEndsAtEmptyNode,   ///< a high-nibble node, K ending at its depth, no chain
+  kDiffersAtNode,     ///< a node; first difference with its shared bytes at m
+  kNoHighChild,       ///< a high-nibble node without a child for K[m]
+  kNoLowChild,        ///< a low-nibble node without a child for K[m]
+  kLowNibbleRejects,  ///< a low-nibble node whose high four bits differ at m
+};
+
+/// What an insertion lookup found: the vertex where it stopped (null when the
+/// first-character entry is empty), why, and how many key bytes matched.
+struct InsertPoint {
+  Vertex* vertex = nullptr;
+  LookupOutcome outcome = LookupOutcome::kNoFirstEntry;
+  size_t matched = 0;
 };
 
 /// A place that holds a vertex: an entry of the first-character table, a child
@@ -45,22 +70,25 @@ struct SlotAndParent {
 };
 
 /// Looks up the keyword tree with the n bytes at text (n >= 1; nothing is
-/// found for n == 0).  kMatch: the definition with the longest keyword that is
-/// a prefix of the text, considering only each keyword's slot occupant and
-/// that only when switched on (or switched off while find_inactive is set).
-/// kInsert: the vertex where the search stopped.  Leaves lookup_outcome and
-/// matched_length; clears find_inactive.  Never allocates.
-Vertex* LOOKUP(Vq& vq, const uint8_t* text, size_t n, Purpose purpose);
+/// found for n == 0).  kMatch: in .vertex, the definition with the longest
+/// keyword that is a prefix of the text, considering only each keyword's slot
+/// occupant and that only when switched on (with kMatchSwitchedOff, also when
+/// switched off), or null.  kInsert: the vertex where the search stopped, the
+/// outcome and the matched length.  Never allocates.
+InsertPoint LOOKUP(Vq& vq, const uint8_t* text, size_t n, Purpose purpose);
 
-/// LOOKUP with kMatch, typed: the matching definition or null.
-inline Definition* LookupMatch(Vq& vq, const uint8_t* text, size_t n) {
-  return static_cast<Definition*>(LOOKUP(vq, text, n, Purpose::kMatch));
-}
+/// LOOKUP with kMatch, typed: the matching definition or null.  The scanner
+/// calls this at every position.
+Definition* lookup_match(Vq& vq, const uint8_t* text, size_t n);
+
+/// LOOKUP with kMatchSwitchedOff: as lookup_match, a switched-off occupant
+/// counting too.
+Definition* lookup_match_switched_off(Vq& vq, const uint8_t* text, size_t n);
 
 /// Enters d under its first string; on success d occupies its keyword's slot
-/// and is switched on (result 1).  Result 0 when no node could be had (TREE
+/// and is switched on (true).  False when no node could be had (TREE
 /// OVFL already reported); d is then not in the tree.
-int ENTER(Vq& vq, Definition* d);
+bool ENTER(Vq& vq, Definition* d);
 
 /// Takes d out of the tree and its chain.  d itself is not freed.
 void REMOVE(Vq& vq, Definition* d);

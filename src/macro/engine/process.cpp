@@ -93,12 +93,6 @@ void pass_plain_run(Vq& vq, const SecondaryFrame* s, bool primaries,
   b.SCANPTR += n;
   vq.scan.progress += static_cast<unsigned long long>(n);
   b.VIEWPTR = b.OUTPTR;
-  if (primaries) {
-    // What the lookups of the passed bytes would have left behind.
-    dict.find_inactive = false;
-    dict.lookup_outcome = 1;
-    dict.matched_length = 0;
-  }
 }
 
 // Empties the stack down to its base after the scanner found nothing where
@@ -194,8 +188,8 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
       found.sec = longest_secondary(vq, s);
     }
     if (primaries) {
-      Definition* d = LookupMatch(vq, b.SCANPTR,
-                                  static_cast<size_t>(b.TEXTEND - b.SCANPTR));
+      Definition* d = lookup_match(vq, b.SCANPTR,
+                                   static_cast<size_t>(b.TEXTEND - b.SCANPTR));
       if (d != nullptr &&
           (found.none() || DefString(d, kKeyword)[0] > found.sec->keyword[0])) {
         found.sec = nullptr;

@@ -60,7 +60,7 @@ class DictTest {
   /// Makes and enters a definition; fails the test when ENTER fails.
   Definition* Enter(const std::string& key, const std::string& tag = "") {
     Definition* d = Make(key, tag);
-    EXPECT_EQ(ENTER(*vq_, d), 1) << key;
+    EXPECT_TRUE(ENTER(*vq_, d)) << key;
     return d;
   }
 

@@ -167,8 +167,7 @@ class RandomTree {
     std::vector<Definition*> live = Live();
     ASSERT_EQ(in_tree, std::set<const Definition*>(live.begin(), live.end()));
     for (auto& [key, chain] : model_) {
-      t_.vq().dict.find_inactive = true;
-      Definition* occ = LookupMatch(
+      Definition* occ = lookup_match_switched_off(
           t_.vq(), reinterpret_cast<const uint8_t*>(key.data()), key.size());
       ASSERT_EQ(occ, chain.defs[chain.occupant]) << Printable(
           reinterpret_cast<const uint8_t*>(key.data()), key.size());
@@ -177,7 +176,7 @@ class RandomTree {
     }
     for (int i = 0; i < 8; ++i) {
       const std::string text = RandomText();
-      Definition* got = LookupMatch(
+      Definition* got = lookup_match(
           t_.vq(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
       ASSERT_EQ(got, BruteMatch(text)) << Printable(
           reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -19,39 +19,40 @@ const uint8_t* Bytes(const std::string& s) {
 
 // The keyword LOOKUP matches in text ("" for none).
 std::string Match(Vq& vq, const std::string& text) {
-  Definition* d = LookupMatch(vq, Bytes(text), text.size());
+  Definition* d = lookup_match(vq, Bytes(text), text.size());
   return d == nullptr ? "" : KeyText(d);
 }
 
 struct OutcomeCase {
   std::vector<std::string> keys;  // entered first, in order
   std::string key;                // then looked up for insertion and entered
-  int outcome;
+  LookupOutcome outcome;
   size_t matched;
   std::string shape;  // the tree after entering key
 };
 
 // Every outcome of the insertion lookup, and what ENTER builds from it.
 TEST(TreeEnter, EveryLookupOutcomeBuildsTheRightTree) {
+  using Out = LookupOutcome;
   const std::vector<std::string> low = {"ABCD",
                                         "ABCE"};  // low-nibble node at 3
   const std::vector<std::string> high = {"ABCD",
                                          "ABCd"};  // high-nibble node at 3
   const OutcomeCase cases[] = {
-      {{"AB"}, "X", 1, 0, "A:AB; X:X"},
-      {{"ABC"}, "AB", 2, 2, "A:[2h2 =AB 4:ABC]"},
-      {{"AB"}, "ABC", 3, 2, "A:[2h2 =AB 4:ABC]"},
-      {{"AB"}, "AB", 3, 2, "A:AB(2*,0)"},
-      {{"AB", "ABC"}, "AB", 3, 2, "A:[2h3 =AB(2*,0) 4:ABC]"},
-      {{"ABC"}, "AXC", 4, 1, "A:[1h2 r=AXC 4:ABC 5:AXC]"},
-      {low, "AB", 5, 2, "A:[2h3 =AB 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
-      {low, "ABC", 5, 3, "A:[3h3 =ABC 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
-      {high, "ABC", 6, 3, "A:[3h3 =ABC 4:ABCD 6:ABCd]"},
-      {high, "AXCD", 7, 1,
+      {{"AB"}, "X", Out::kNoFirstEntry, 0, "A:AB; X:X"},
+      {{"ABC"}, "AB", Out::kKeyExtendsText, 2, "A:[2h2 =AB 4:ABC]"},
+      {{"AB"}, "ABC", Out::kKeyIsPrefix, 2, "A:[2h2 =AB 4:ABC]"},
+      {{"AB"}, "AB", Out::kKeyIsPrefix, 2, "A:AB(2*,0)"},
+      {{"AB", "ABC"}, "AB", Out::kKeyIsPrefix, 2, "A:[2h3 =AB(2*,0) 4:ABC]"},
+      {{"ABC"}, "AXC", Out::kDiffersAtKey, 1, "A:[1h2 r=AXC 4:ABC 5:AXC]"},
+      {low, "AB", Out::kEndsBeforeBranch, 2, "A:[2h3 =AB 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
+      {low, "ABC", Out::kEndsBeforeBranch, 3, "A:[3h3 =ABC 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
+      {high, "ABC", Out::kEndsAtEmptyNode, 3, "A:[3h3 =ABC 4:ABCD 6:ABCd]"},
+      {high, "AXCD", Out::kDiffersAtNode, 1,
        "A:[1h3 r=AXCD 4:[3h2 r=ABCd 4:ABCD 6:ABCd] 5:AXCD]"},
-      {high, "ABC!", 8, 3, "A:[3h3 r=ABCd 2:ABC! 4:ABCD 6:ABCd]"},
-      {low, "ABCF", 9, 3, "A:[3l3 r=ABCE 4:ABCD 5:ABCE 6:ABCF]"},
-      {low, "ABCd", 10, 3,
+      {high, "ABC!", Out::kNoHighChild, 3, "A:[3h3 r=ABCd 2:ABC! 4:ABCD 6:ABCd]"},
+      {low, "ABCF", Out::kNoLowChild, 3, "A:[3l3 r=ABCE 4:ABCD 5:ABCE 6:ABCF]"},
+      {low, "ABCd", Out::kLowNibbleRejects, 3,
        "A:[3h3 r=ABCd 4:[3l2 r=ABCE 4:ABCD 5:ABCE] 6:ABCd]"},
   };
   for (const OutcomeCase& c : cases) {
@@ -59,9 +60,10 @@ TEST(TreeEnter, EveryLookupOutcomeBuildsTheRightTree) {
     DictTest t;
     for (size_t i = 0; i < c.keys.size(); ++i)
       t.Enter(c.keys[i], std::to_string(i));
-    LOOKUP(t.vq(), Bytes(c.key), c.key.size(), Purpose::kInsert);
-    EXPECT_EQ(t.vq().dict.lookup_outcome, c.outcome);
-    EXPECT_EQ(t.vq().dict.matched_length, c.matched);
+    const InsertPoint at =
+        LOOKUP(t.vq(), Bytes(c.key), c.key.size(), Purpose::kInsert);
+    EXPECT_EQ(at.outcome, c.outcome);
+    EXPECT_EQ(at.matched, c.matched);
     Definition* d = t.Enter(c.key, "2");
     EXPECT_EQ(d->active, 1);
     EXPECT_EQ(Shape(t.vq()), c.shape);
@@ -84,10 +86,11 @@ TEST(TreeLookup, LongestActivePrefixWins) {
 
   SwitchOff(t.vq(), abc);
   EXPECT_EQ(Match(t.vq(), "ABCD"), "AB");
-  // The find-inactive flag lets one lookup see the switched-off occupant.
-  t.vq().dict.find_inactive = true;
-  EXPECT_EQ(Match(t.vq(), "ABCD"), "ABC");
-  EXPECT_FALSE(t.vq().dict.find_inactive);
+  // The switched-off occupant is seen only when asked for.
+  const Definition* off =
+      lookup_match_switched_off(t.vq(), Bytes("ABCD"), 4);
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(KeyText(off), "ABC");
   EXPECT_EQ(Match(t.vq(), "ABCD"), "AB");
 }
 
@@ -96,10 +99,10 @@ TEST(TreeLookup, TextShorterThanTheKeywordMatchesNothing) {
   t.Enter("LONGKEY");
   const std::string text = "LONGKEY";
   for (size_t n = 1; n < text.size(); ++n) {
-    EXPECT_EQ(LookupMatch(t.vq(), Bytes(text), n), nullptr) << n;
+    EXPECT_EQ(lookup_match(t.vq(), Bytes(text), n), nullptr) << n;
   }
-  EXPECT_NE(LookupMatch(t.vq(), Bytes(text), text.size()), nullptr);
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes(text), 0), nullptr);
+  EXPECT_NE(lookup_match(t.vq(), Bytes(text), text.size()), nullptr);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes(text), 0), nullptr);
 }
 
 TEST(TreeEnter, SameHighNibbleMakesALowNibbleNodeUnderAHighOne) {
@@ -141,18 +144,18 @@ TEST(TreeChains, ShadowingRemovalAndSwitching) {
   Definition* second = t.Enter("KEY", "2");
   t.Enter("KEYS");
   EXPECT_EQ(Shape(t.vq()), "K:[3h3 =KEY(2*,1) 5:KEYS]");
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes("KEY!"), 4), second);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes("KEY!"), 4), second);
 
   SwitchOff(t.vq(), second);
   EXPECT_EQ(Shape(t.vq()), "K:[3h3 =KEY(2-,1*) 5:KEYS]");
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes("KEY!"), 4), first);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes("KEY!"), 4), first);
   SwitchOn(t.vq(), first, second);
   EXPECT_EQ(Shape(t.vq()), "K:[3h3 =KEY(2*,1) 5:KEYS]");
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes("KEY!"), 4), second);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes("KEY!"), 4), second);
 
   t.Drop(second);
   EXPECT_EQ(Shape(t.vq()), "K:[3h2 =KEY 5:KEYS]");
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes("KEY!"), 4), first);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes("KEY!"), 4), first);
   EXPECT_EQ(CheckTree(t.vq()), "");
 }
 
@@ -164,7 +167,7 @@ TEST(TreeChains, NewDefinitionGoesBelowASwitchedOffOne) {
   EXPECT_EQ(Match(t.vq(), "X"), "");
   Definition* fresh = t.Enter("X", "2");
   EXPECT_EQ(Shape(t.vq()), "X:X(1-,2*)");
-  EXPECT_EQ(LookupMatch(t.vq(), Bytes("X"), 1), fresh);
+  EXPECT_EQ(lookup_match(t.vq(), Bytes("X"), 1), fresh);
   // Removing the current one leaves the switched-off one in the slot.
   t.Drop(fresh);
   EXPECT_EQ(Shape(t.vq()), "X:X(1-*)");
@@ -214,13 +217,13 @@ TEST(TreeRemove, RepresentativesFollowTheRemovedDefinition) {
   t.Enter("ABCF");
   t.Enter("AB");
   EXPECT_EQ(Shape(t.vq()), "A:[2h4 =AB 4:[3l3 r=ABCE 4:ABCD 5:ABCE 6:ABCF]]");
-  Definition* abce = LookupMatch(t.vq(), Bytes("ABCE"), 4);
+  Definition* abce = lookup_match(t.vq(), Bytes("ABCE"), 4);
   t.Drop(abce);
   // The low-nibble node named ABCE: it now names its first child.
   EXPECT_EQ(Shape(t.vq()), "A:[2h3 =AB 4:[3l2 r=ABCD 4:ABCD 6:ABCF]]");
   t.Drop(abcd);
   EXPECT_EQ(Shape(t.vq()), "A:[2h2 =AB 4:ABCF]");
-  t.Drop(LookupMatch(t.vq(), Bytes("AB"), 2));
+  t.Drop(lookup_match(t.vq(), Bytes("AB"), 2));
   EXPECT_EQ(Shape(t.vq()), "A:ABCF");
   EXPECT_EQ(CheckTree(t.vq()), "");
 }
@@ -286,9 +289,9 @@ TEST(TreeNodes, RefusedHeapCarvesFewerNodesThenReportsTreeOverflow) {
   // With the pool used up and no heap left, ENTER fails and changes nothing.
   GETNODE(t.vq(), nullptr, 1, nullptr);
   GETNODE(t.vq(), nullptr, 1, nullptr);
-  EXPECT_EQ(ENTER(t.vq(), ab), 1);
+  EXPECT_TRUE(ENTER(t.vq(), ab));
   const std::string before = Shape(t.vq());
-  EXPECT_EQ(ENTER(t.vq(), ac), 0);
+  EXPECT_FALSE(ENTER(t.vq(), ac));
   EXPECT_EQ(Shape(t.vq()), before);
   EXPECT_EQ(Match(t.vq(), "AC"), "");
   for (long k = 25; k > 0; --k) {

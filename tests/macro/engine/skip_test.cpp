@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "macro/engine/engine_fixture.h"
+#include "macro/level.h"
 
 namespace vq {
 namespace {
@@ -53,6 +54,42 @@ TEST(SkipRegionTest, RegionsCopyOrDropTheirTextAndReplaceTheirBrackets) {
       {"the break directive ends a region and is then removed",
        kLit + "<<a.MCBRK.b>>", "[ab>>", "NOT ENDED "},
   });
+}
+
+// A region's low priority digit d lets in only the skips of priority 16 d
+// or more (the earlier level also lets in every priority of 0x80 or more).
+// The region << >> holds "a[>>]b": when [ opens a nested region there, the
+// first >> is text of it; otherwise that >> ends the outer region.
+TEST(SkipRegionTest, OnlySkipsReachingTheRegionsThresholdOpenInsideIt) {
+  struct Prio {
+    const char* outer;
+    const char* inner;
+    bool opens;
+  };
+  const std::string opened = "a[>>]bc";
+  const std::string closed = "a[]b>>c";
+  for (const Prio& p : std::vector<Prio>{
+           {"3", "2F", false},
+           {"3", "30", true},
+           {"3", "31", true},
+           {"F3", "2F", false},  // the high digit plays no part
+           {"F3", "30", true},
+           {"0", "00", true},
+           {"1", "0F", false},
+           {"1", "10", true},
+           {"F", "EF", kEarlierLevel},
+           {"F", "F0", true},
+           {"F", "80", kEarlierLevel},
+           {"9", "8F", kEarlierLevel},
+       }) {
+    const std::string what =
+        std::string("outer priority ") + p.outer + ", inner " + p.inner;
+    run_cases({{what.c_str(),
+                ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.PRIO=" + std::string(p.outer) +
+                    ".MCEND..MCLIT.BEG=[.MCEQU.END=].MCEQU.PRIO=" + p.inner +
+                    ".MCEND.<<a[>>]b>>c",
+                p.opens ? opened : closed}});
+  }
 }
 
 TEST(SkipRegionTest, ReplacementsThatDoNotFitAreReportedAndLeftOut) {
