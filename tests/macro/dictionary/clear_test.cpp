@@ -77,11 +77,11 @@ TEST_F(ClearTest, LeavesTheSystemDirectivesAndKeepsTheLookahead) {
   EXPECT_EQ(vq().dict.off_skips, nullptr);
   for (Definition& d : vq().dict.sys) {
     const uint8_t* key = DefString(&d, kKeyword);
-    EXPECT_EQ(LookupMatch(vq(), key + 1, key[0]), &d);
+    EXPECT_EQ(lookup_match(vq(), key + 1, key[0]), &d);
     for (int i = 0; i < d.nparams; ++i) EXPECT_EQ(d.params[i].defval, nullptr);
   }
   for (const char* gone : {"KEYWORD_OF_TWENTY_20", "K", "<<", "{"}) {
-    EXPECT_EQ(LookupMatch(vq(), reinterpret_cast<const uint8_t*>(gone),
+    EXPECT_EQ(lookup_match(vq(), reinterpret_cast<const uint8_t*>(gone),
                           std::string(gone).size()),
               nullptr)
         << gone;

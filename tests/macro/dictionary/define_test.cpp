@@ -50,7 +50,7 @@ std::string show(const Definition* d) {
 // The current definition whose keyword is exactly key, or none.
 const Definition* find(Vq& vq, const std::string& key) {
   const auto* text = reinterpret_cast<const uint8_t*>(key.data());
-  const Definition* d = LookupMatch(vq, text, key.size());
+  const Definition* d = lookup_match(vq, text, key.size());
   if (d == nullptr || text_of(DefString(d, kKeyword)) != key) return nullptr;
   return d;
 }

@@ -51,7 +51,7 @@ TEST(SystemDefinitions, AllFourteenAreFoundWithTheirStrings) {
   };
   for (int i = 0; i < kSystemCount; ++i) {
     const std::string key = Counted(t.vq().dict.sys[i].strings);
-    Definition* found = LookupMatch(
+    Definition* found = lookup_match(
         t.vq(), reinterpret_cast<const uint8_t*>(key.data()), key.size());
     ASSERT_EQ(found, &t.vq().dict.sys[i]) << key;
     EXPECT_EQ(Describe(found), want[i]);
@@ -72,7 +72,7 @@ TEST(SystemDefinitions, AllFourteenAreFoundWithTheirStrings) {
   EXPECT_EQ(top->count, 14u);
   // Prefixes and near misses find nothing.
   for (const char* text : {".MC", ".MCDE", ".MCDEF", ".MCEND.", "MCDEF."}) {
-    EXPECT_EQ(LookupMatch(t.vq(), reinterpret_cast<const uint8_t*>(text),
+    EXPECT_EQ(lookup_match(t.vq(), reinterpret_cast<const uint8_t*>(text),
                           std::strlen(text)),
               nullptr)
         << text;
