@@ -8,7 +8,10 @@ A case is a folder:
                    quorvel and as quorvel2) or "@macro" (run as VQ and as VQ0).
                    The program sees its own name as argv[0].
   stdin            optional: what the program reads on standard input.
-  in/              files copied into the working directory before the run.
+  in/              files copied into the working directory before the run.  A
+                   symbolic link in it (to a fixture shared by several
+                   cases, such as ../../shared/typical.CNV) is copied as the
+                   file it leads to.
   links            optional: one symbolic link a line, "NAME TARGET", made in
                    the working directory before the run (e.g. to /dev/full).
                    A link is compared as its target, never read through.
@@ -18,7 +21,10 @@ A case is a folder:
   expected/        stdout, stderr, status (missing: empty, empty, 0) and
                    files/, the files the run writes.
   expected.PROG/   the same, for one program only; each file in it replaces
-                   its twin in expected/.
+                   its twin in expected/.  Where PROG has none, the stdout
+                   and stderr of expected/ hold the first program's banner
+                   line, which is replaced by PROG's own (quorvel2 prints
+                   another version number than quorvel).
 
 After the run the working directory must hold exactly the input files
 overlaid by the expected files, byte for byte; stdout, stderr and the exit
@@ -34,6 +40,11 @@ import sys
 import tempfile
 
 GROUPS = {"@converter": ["quorvel", "quorvel2"], "@macro": ["VQ", "VQ0"]}
+# The banner line of each program that has one; expected/ holds quorvel's.
+BANNERS = {
+    "quorvel": b"ChiWriter -> TeX Conversion. Version A3.14\n",
+    "quorvel2": b"ChiWriter -> TeX Conversion. Version A3.00\n",
+}
 TIME_LIMIT = 30
 
 
@@ -51,15 +62,16 @@ def programs(case):
     return GROUPS.get(first, [first])
 
 
-def tree(root):
-    """Maps each file below root (relative name) to its bytes."""
+def tree(root, follow_links=False):
+    """Maps each file below root (relative name) to its bytes; a link to its
+    target, unless follow_links reads it through."""
     found = {}
     if not os.path.isdir(root):
         return found
     for dirpath, _, files in os.walk(root):
         for name in files:
             path = os.path.join(dirpath, name)
-            if os.path.islink(path):
+            if os.path.islink(path) and not follow_links:
                 found[os.path.relpath(path, root)] = b"-> " + os.readlink(path).encode()
                 continue
             with open(path, "rb") as f:
@@ -77,12 +89,18 @@ def links(case):
 
 
 def expected_item(case, prog, name, default):
-    for folder in (f"expected.{prog}", "expected"):
-        path = os.path.join(case, folder, name)
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                return f.read()
-    return default
+    path = os.path.join(case, f"expected.{prog}", name)
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            return f.read()
+    path = os.path.join(case, "expected", name)
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        data = f.read()
+    if name in ("stdout", "stderr") and prog in BANNERS:
+        data = data.replace(BANNERS["quorvel"], BANNERS[prog])
+    return data
 
 
 def show(label, want, got):
@@ -134,7 +152,7 @@ def run(case, prog, bindir, keep):
             if got != want:
                 show(label, want, got)
                 ok = False
-        want_files = tree(indir)
+        want_files = tree(indir, follow_links=True)
         want_files.update({name: b"-> " + target.encode()
                            for name, target in links(case).items()})
         want_files.update(tree(os.path.join(case, "expected", "files")))
