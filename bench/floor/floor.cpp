@@ -14,8 +14,10 @@
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
 #include "converter/document/reader.h"
+#include "converter/run/convert.h"
 #include "converter/writer/fonts.h"
 #include "converter/writer/lines.h"
+#include "converter/writer/output.h"
 
 namespace {
 

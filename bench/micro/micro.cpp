@@ -11,6 +11,7 @@
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
 #include "converter/document/reader.h"
+#include "converter/run/convert.h"
 #include "converter/writer/output.h"
 #include "macro/dictionary/tree.h"
 #include "macro/front/front.h"

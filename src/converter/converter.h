@@ -6,9 +6,7 @@
 
 #include "converter/directives/tables.h"
 #include "converter/document/document.h"
-#include "converter/writer/composition.h"
-#include "converter/writer/fonts.h"
-#include "converter/writer/output.h"
+#include "converter/writer_state.h"
 
 namespace quorvel {
 

@@ -276,7 +276,6 @@ bool read_on_line(Converter& cv, const DirectiveLine& line) {
     return true;
   }
   t.on_enabled = 1;
-  t.on_active = 1;
   t.on_begin = pool_add(t, begin.c_str());
   if (t.on_begin == 0) return false;
   t.on_end = pool_add(t, end.c_str());

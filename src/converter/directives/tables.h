@@ -1,7 +1,6 @@
 #pragma once
 // The converter tables: everything the conversion directive file fills.  They
-// are filled once by read_directives and only read afterwards (on_active is
-// the one field the writer changes while it composes).
+// are filled once by read_directives and only read afterwards.
 
 #include <array>
 #include <cstdint>
@@ -210,7 +209,6 @@ struct Tables {
 
   // ON wrapping (ON directive).
   std::uint16_t on_enabled = 0;
-  std::uint16_t on_active = 0;  ///< the writer clears and restores it
   std::uint16_t on_begin = 0;   ///< pool offset
   std::uint16_t on_end = 0;     ///< pool offset
   std::uint16_t accent_pairs_defined = 0;

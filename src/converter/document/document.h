@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "converter/textfile.h"
-#include "converter/writer/lines.h"
 
 namespace quorvel {
 
@@ -59,8 +58,9 @@ struct Document {
   /// The group's line is joined to the next ("\A" escape).
   std::uint16_t line_join = 0;
 
-  /// Writes each line group; write_grid_line in the program.
-  GroupWriter write_group = write_grid_line;
+  /// Writes each line group in place of the program's writer
+  /// (write_grid_line) when set.
+  GroupWriter write_group = nullptr;
 };
 
 }  // namespace quorvel

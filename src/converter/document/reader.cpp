@@ -7,26 +7,14 @@
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
 #include "converter/document/grid.h"
+#include "converter/document/blocks.h"
 #include "converter/textfile.h"
-#include "converter/writer/blocks.h"
-#include "converter/writer/fonts.h"
-#include "converter/writer/output.h"
 
 namespace quorvel {
-
-namespace {
 
 bool line_starts_with(const Document& d, const char* prefix) {
   return std::strncmp(reinterpret_cast<const char*>(d.doc_line), prefix,
                       std::strlen(prefix)) == 0;
-}
-
-bool reading_stopped(const Converter& cv) {
-  return cv.doc.doc_eof != 0 || cv.out.output_failed;
-}
-
-void emit_pool_string(Converter& cv, std::uint16_t offset) {
-  emit_string(cv, pool_string(cv.tables, offset));
 }
 
 // A '\U' line: the font code in its third character, the font's name in the
@@ -65,24 +53,7 @@ void declare_font(Converter& cv) {
   d.doc_font_map[code] = static_cast<std::uint8_t>(code);
 }
 
-// A '\F', '\H' or '\N' section with its three strings: the first, the line's
-// third character, the second, the section's text, the third.
-void convert_section(Converter& cv, const StringGroup& strings,
-                     bool with_character) {
-  emit_pool_string(cv, strings.strings[0]);
-  if (with_character) {
-    const unsigned char c = cv.doc.doc_line[2];
-    if (c != '\0') emit_char(cv, c);
-    emit_pool_string(cv, strings.strings[1]);
-  }
-  read_doc_line(cv);
-  read_paragraphs(cv);
-  emit_pool_string(cv, strings.strings[with_character ? 2 : 1]);
-}
-
-// Reads one line group (the "\+" lines, the main line, the "\-" lines) into
-// the grid and writes it.
-void read_line_group(Converter& cv) {
+void read_line_group(Converter& cv, GroupWriter write_group) {
   Document& d = cv.doc;
   d.row_length = 1;
   d.has_block_keys = 0;
@@ -111,10 +82,8 @@ void read_line_group(Converter& cv) {
   }
 
   if (cv.tables.blocks_defined && d.has_block_keys) substitute_blocks(cv);
-  d.write_group(cv);
+  write_group(cv);
 }
-
-}  // namespace
 
 void read_doc_line(Converter& cv) {
   Document& d = cv.doc;
@@ -134,88 +103,6 @@ void skip_section(Converter& cv) {
     read_doc_line(cv);
   }
   read_doc_line(cv);
-}
-
-void read_paragraphs(Converter& cv) {
-  Document& d = cv.doc;
-  const Tables& t = cv.tables;
-  cv.fonts.current_font = static_cast<std::uint16_t>(t.ordinary_font);
-  d.current_doc_font = static_cast<std::uint16_t>(t.ordinary_font);
-  if (const char* end = font_string(cv, t.ordinary_font, 0)) {
-    emit_string(cv, end);
-  }
-  while (!reading_stopped(cv)) {
-    if (line_starts_with(d, "\\=")) {
-      read_doc_line(cv);
-      const unsigned ordinary = static_cast<std::uint16_t>(t.ordinary_font);
-      if (cv.fonts.current_font != ordinary) {
-        switch_font(cv, cv.fonts.current_font, ordinary, false);
-      }
-      return;
-    }
-    read_line_group(cv);
-  }
-}
-
-void convert_document(Converter& cv) {
-  Document& d = cv.doc;
-  const Tables& t = cv.tables;
-  cv.out.output_failed = false;
-  d.doc_eof = 0;
-  reset(d.reader);
-  std::memset(d.doc_font_map, 0, sizeof d.doc_font_map);
-
-  read_doc_line(cv);
-  if (line_starts_with(d, "\\1cw")) read_doc_line(cv);
-
-  bool done = false;
-  while (!done && !reading_stopped(cv)) {
-    if (d.doc_line[0] != '\\') {
-      read_doc_line(cv);
-      continue;
-    }
-    switch (d.doc_line[1]) {
-      case 'U':
-        declare_font(cv);
-        read_doc_line(cv);
-        break;
-      case 'F':
-        if (t.fr.given) {
-          convert_section(cv, t.fr, true);
-        } else {
-          skip_section(cv);
-        }
-        break;
-      case 'H':
-        if (t.he.given) {
-          convert_section(cv, t.he, true);
-        } else {
-          skip_section(cv);
-        }
-        break;
-      case 'N':
-        if (t.fn.given) {
-          convert_section(cv, t.fn, true);
-        } else {
-          skip_section(cv);
-        }
-        break;
-      case 'S':
-        if (t.se.given) {
-          convert_section(cv, t.se, false);
-        } else {
-          skip_section(cv);
-        }
-        break;
-      case 'p':
-        read_doc_line(cv);
-        break;
-      default:
-        read_paragraphs(cv);
-        done = true;
-        break;
-    }
-  }
 }
 
 }  // namespace quorvel

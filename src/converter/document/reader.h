@@ -1,12 +1,13 @@
 #pragma once
 
+#include "converter/document/document.h"
+
 namespace quorvel {
 
 struct Converter;
 
-/// Converts the whole document: reads the input file, writes through the
-/// output stream.
-void convert_document(Converter& cv);
+/// True when the current document line begins with `prefix`.
+bool line_starts_with(const Document& d, const char* prefix);
 
 /// Reads the next document line into `doc_line`.  When no line can be read,
 /// sets `doc_eof` and leaves `doc_line` as it was.
@@ -16,8 +17,13 @@ void read_doc_line(Converter& cv);
 /// more, so that the line after the "\=" line is current.
 void skip_section(Converter& cv);
 
-/// Reads and writes line groups up to a line that begins with "\=" (which it
-/// consumes), the end of the document, or a failed write.
-void read_paragraphs(Converter& cv);
+/// A '\U' line: maps the font code it declares to a font pattern (with a
+/// warning when the font's name is not in the directive file).
+void declare_font(Converter& cv);
+
+/// Reads one line group (the "\+" lines, the main line, the "\-" lines) into
+/// the grid, substitutes the block patterns in it, and hands it to
+/// `write_group`.
+void read_line_group(Converter& cv, GroupWriter write_group);
 
 }  // namespace quorvel

@@ -9,7 +9,7 @@
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
-#include "converter/document/reader.h"
+#include "converter/run/convert.h"
 #include "converter/level.h"
 #include "converter/writer/output.h"
 
@@ -65,13 +65,14 @@ LongOption find_long_option(int argc, char** argv) {
   return LongOption::kNone;
 }
 
-Result usage() {
-  std::fputs(kUsage, stdout);
+Result usage(const Converter& cv) {
+  std::fputs(kUsage, cv.messages);
   return Result::kUsage;
 }
 
-Result cannot_open(const std::string& name) {
-  std::printf("%s %s %s\n", "*** ERROR ***", "Can't open file:", name.c_str());
+Result cannot_open(const Converter& cv, const std::string& name) {
+  std::fprintf(cv.messages, "%s %s %s\n", "*** ERROR ***", "Can't open file:",
+               name.c_str());
   return Result::kCannotOpen;
 }
 
@@ -135,18 +136,18 @@ bool is_read_by_run(const std::string& output_name, std::FILE* input,
 Result run(Converter& cv, int argc, char** argv) {
   switch (find_long_option(argc, argv)) {
     case LongOption::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(kUsage, cv.messages);
+      std::fputs(kHelp, cv.messages);
       return Result::kSuccess;
     case LongOption::kVersion:
-      std::fputs(kVersion, stdout);
+      std::fputs(kVersion, cv.messages);
       return Result::kSuccess;
     case LongOption::kNone:
       break;
   }
   std::fputs(kVersion, stderr);
   std::fputs(kNotice, stderr);
-  if (argc < 3) return usage();
+  if (argc < 3) return usage(cv);
 
   // The output file is opened during the scan, before the directive file,
   // and must not be the directive file: its name is taken first.
@@ -154,30 +155,30 @@ Result run(Converter& cv, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg[0] == '-') {
-      if (arg.size() < 2 || (arg[1] != 'C' && arg[1] != 'c')) return usage();
+      if (arg.size() < 2 || (arg[1] != 'C' && arg[1] != 'c')) return usage(cv);
     } else if (cv.input == nullptr) {
       const std::string name = add_default_extension(arg, ".CHI");
       cv.input = open_readable(name, kFileNameMax);
-      if (cv.input == nullptr) return cannot_open(name);
+      if (cv.input == nullptr) return cannot_open(cv, name);
     } else if (cv.output == nullptr) {
       const std::string name = add_default_extension(arg, ".TEX");
       if (is_read_by_run(name, cv.input, directive_file_name)) {
-        return cannot_open(name);
+        return cannot_open(cv, name);
       }
       cv.output = open_named(name, kFileNameMax, "w");
-      if (cv.output == nullptr) return cannot_open(name);
+      if (cv.output == nullptr) return cannot_open(cv, name);
     } else {
-      return usage();
+      return usage(cv);
     }
   }
-  if (cv.input == nullptr || cv.output == nullptr) return usage();
+  if (cv.input == nullptr || cv.output == nullptr) return usage(cv);
 
   std::FILE* directives = open_readable(directive_file_name, kDirectiveNameMax);
-  if (directives == nullptr) return cannot_open(directive_file_name);
+  if (directives == nullptr) return cannot_open(cv, directive_file_name);
   const int complete = read_directives(cv, directives);
   std::fclose(directives);
   if (!complete) {
-    std::printf("%s %s\n", "*** ERROR ***", "Memory overflow.");
+    std::fprintf(cv.messages, "%s %s\n", "*** ERROR ***", "Memory overflow.");
     return Result::kMemoryOverflow;
   }
 

@@ -48,7 +48,7 @@ struct Walk {
   /// Hands the pending cells up to `to` to the font layer in state `as`.
   void flush(int to, RunState as) {
     // Nothing pending writes nothing, unless the ON string closes a name.
-    if (to <= flushed && !(cv.fonts.name_pending && cv.tables.on_active)) {
+    if (to <= flushed && !(wraps_pending_name(cv))) {
       flushed = to;
       saved = cv.fonts.last_written_column;
       return;
@@ -469,7 +469,7 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
     } else if (f != 0) {
       if (i > cv.comp.word_end_column) {
         if (cv.fonts.name_pending) w.flush(i - 1, w.state);
-        cv.tables.on_active = 0;
+        cv.fonts.on_held = true;
         const std::uint8_t *kinds = kinds_of(cv, f);
         if (kinds) {
           w.kind = static_cast<Kind>(kinds[ch]);
@@ -486,7 +486,7 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
           w.flush(i - 1, w.state);
           w.state = RunState::kMath;
         }
-        cv.tables.on_active = cv.tables.on_enabled;
+        cv.fonts.on_held = false;
         w.previous_period = w.kind == kKindPeriod;
       }
       if (cv.tables.accent_pairs_defined && !w.single_row && !(cls & kClassN)) {

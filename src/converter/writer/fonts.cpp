@@ -177,7 +177,7 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
         write_spaces(cv, row, fs.last_written_column, c);
         fs.last_written_column = static_cast<std::int16_t>(c - 1);
       }
-      if (fs.name_pending && t.on_active && !on_begun) {
+      if (wraps_pending_name(cv) && !on_begun) {
         write_plain();
         switch_if_not_current(cv, math_font(cv), in_script);
         emit_string(cv, pool_string(t, t.on_begin));
@@ -217,7 +217,7 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
       fs.last_written_column = static_cast<std::int16_t>(c);
     }
   }
-  if (spaces_before > 0 && !(fs.name_pending && t.on_active) &&
+  if (spaces_before > 0 && !(wraps_pending_name(cv)) &&
       spaces_before - fs.last_written_column != 1) {
     // The spaces of the boundary join the run: the same bytes as written
     // after it, in one write.
@@ -232,7 +232,7 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
     }
   }
   write_plain();
-  if (fs.name_pending && t.on_active) {
+  if (wraps_pending_name(cv)) {
     fs.name_pending = 0;
     switch_if_not_current(cv, math_font(cv), in_script);
     emit_string(cv, pool_string(t, t.on_end));

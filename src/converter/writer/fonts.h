@@ -2,23 +2,17 @@
 
 #include <cstdint>
 
-#include "converter/writer/composition.h"
+#include "converter/converter.h"
+#include "converter/writer_state.h"
 
 namespace quorvel {
 
-struct Converter;
-
-/// Font switching state of the writer, kept for the whole run.
-struct FontState {
-  /// The font pattern whose begin string was written last.
-  std::uint16_t current_font = 0;
-  /// Column of the last cell written (or accounted for by spaces) in the row
-  /// being composed.
-  std::int16_t last_written_column = 0;
-  /// The word just examined is a name to be wrapped in the ON strings; set by
-  /// word analysis, cleared by write_cells when the wrapping is closed.
-  std::uint16_t name_pending = 0;
-};
+/// True when a pending name is to be wrapped in the ON strings now: a name
+/// is pending, the ON directive was given, and composition is not holding
+/// the wrapping back.
+inline bool wraps_pending_name(const Converter& cv) {
+  return cv.fonts.name_pending && cv.tables.on_enabled && !cv.fonts.on_held;
+}
 
 /// The two strings around an accented character (empty when absent).
 struct AccentPair {

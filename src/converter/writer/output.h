@@ -6,40 +6,14 @@
 // fwrite and flushed, so that a failing write shows at the byte that found
 // the buffer full, as it would with the C library's own buffering.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "converter/writer_state.h"
 
 namespace quorvel {
 
 struct Converter;
-
-/// Where the last characters stand with respect to a TeX control word.
-enum class EscapeState : std::uint8_t {
-  kOutside,          ///< not in a control word
-  kControlWord,      ///< after a backslash and any letters
-  kEscaped,          ///< a control word, the ES character, any letters
-  kFirstBar,         ///< ... then a vertical bar
-  kEscapedAgain,     ///< ... then the ES character again and any letters
-  kControlWordAgain  ///< ... then a second bar: behaves as kControlWord
-};
-
-/// Bytes gathered before they are handed to the file: the block size that
-/// the C library's buffering would use on the usual file systems, so that a
-/// full disk shows at the same byte.
-inline constexpr std::size_t kOutputBlock = 4096;
-
-/// State of the output stream, kept for the whole run.
-struct Output {
-  EscapeState escape_state = EscapeState::kOutside;
-  /// True when the last thing written was a whole string (emit_string).
-  bool string_just_ended = false;
-  /// True once a write failed; nothing is written from then on.
-  bool output_failed = false;
-  /// Bytes in `block` not yet handed to the file.
-  std::size_t buffered = 0;
-  std::array<unsigned char, kOutputBlock> block;
-};
 
 /// True exactly for 'A'..'Z' and 'a'..'z'.
 bool is_ascii_letter(std::uint16_t c);

@@ -2,7 +2,7 @@
 // Word analysis: whether the letters starting at a cell form a text word or
 // mathematics, and how far the word reaches.
 
-#include "converter/writer/composition.h"
+#include "converter/writer_state.h"
 
 namespace quorvel {
 

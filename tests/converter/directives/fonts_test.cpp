@@ -223,7 +223,6 @@ TEST_F(FontsTest, DefaultKinds) {
 TEST_F(FontsTest, OnStrings) {
   read("ON \\hbox{ }\n");
   EXPECT_EQ(t().on_enabled, 1);
-  EXPECT_EQ(t().on_active, 1);
   EXPECT_EQ(str(t().on_begin), "\\hbox{");
   EXPECT_EQ(str(t().on_end), "}");
   reset();

@@ -2,6 +2,7 @@
 // groups, with the group writer replaced by one that prints the grid.
 
 #include "converter/document/reader.h"
+#include "converter/run/convert.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
+#include "converter/writer/output.h"
 
 namespace quorvel::testing {
 

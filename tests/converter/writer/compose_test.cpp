@@ -103,7 +103,7 @@ TEST_F(LineTest, ComposesLineGroups) {
        [](LineTest &t) { t.row(0, "1.5 x", 1); }, "<4>1.5  x\n", nullptr},
       {"a listed mathematical word is wrapped in the ON strings",
        [](LineTest &t) {
-         t.t().on_enabled = t.t().on_active = 1;
+         t.t().on_enabled = 1;
          t.t().on_begin = pool_add(t.t(), "[");
          t.t().on_end = pool_add(t.t(), "]");
          const char *w = "sin";

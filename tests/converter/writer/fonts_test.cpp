@@ -126,7 +126,7 @@ void start_run(Converter& cv, const std::string& row, int after,
   set_row(cv, 0, row);
   cv.fonts.last_written_column = static_cast<std::int16_t>(after);
   cv.fonts.name_pending = static_cast<std::uint16_t>(name_pending);
-  cv.tables.on_active = cv.tables.on_enabled;
+  cv.fonts.on_held = false;
 }
 
 class WriteCellsTest : public ::testing::TestWithParam<CellsCase> {};

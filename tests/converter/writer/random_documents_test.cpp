@@ -62,7 +62,7 @@ class RandomDocumentTest : public ComposeTest {
     t().ordinary_font = pick(8);
     t().bw_flag = static_cast<std::uint16_t>(pick(2));
     t().accent_pairs_defined = static_cast<std::uint16_t>(pick(2));
-    t().on_enabled = t().on_active = static_cast<std::uint16_t>(pick(2));
+    t().on_enabled = static_cast<std::uint16_t>(pick(2));
     t().on_begin = pool_add(t(), "\\on{");
     t().on_end = pool_add(t(), "}");
     if (pick(2)) strings(t().mb, "\\stack{", "\\\\", "}");

@@ -7,7 +7,7 @@
 
 #include "converter/level.h"
 #include "converter/writer/compose_fixture.h"
-#include "converter/writer/composition.h"
+#include "converter/writer_state.h"
 
 namespace quorvel::testing {
 namespace {

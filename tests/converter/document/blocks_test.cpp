@@ -1,7 +1,7 @@
 // Block substitution: finding the rectangles of block patterns in the grid
 // of a line group and overwriting them with their replacements.
 
-#include "converter/writer/blocks.h"
+#include "converter/document/blocks.h"
 
 #include <gtest/gtest.h>
 

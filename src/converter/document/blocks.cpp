@@ -1,4 +1,4 @@
-#include "converter/writer/blocks.h"
+#include "converter/document/blocks.h"
 
 #include <cstdio>
 
