@@ -21,6 +21,11 @@ struct Converter {
   Output out;                   ///< output stream
   FontState fonts;              ///< font switching
   Composition comp;             ///< composition and word analysis
+  /// The writer's shortcuts, which reach the result of its rules in fewer
+  /// steps (the plain columns of a word already examined, the inline kind
+  /// lookup of word analysis).  Only tests turn them off, to compare both
+  /// ways.
+  bool fast_paths = true;
 };
 
 }  // namespace quorvel

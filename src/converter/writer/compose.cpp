@@ -402,7 +402,7 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
   const bool bracket_groups = cv.tables.mu.given;
 
   for (int i = start; i <= end + 1; ++i) {
-    if (i <= cv.comp.word_end_column) {
+    if (i <= cv.comp.word_end_column && cv.fast_paths) {
       const int passed = w.plain_run(i);
       if (passed >= i) {
         i = passed;

@@ -90,9 +90,29 @@ RunState finish(Converter &cv, int row, unsigned font, RunState state) {
   return state;
 }
 
+/// following_kind as the rule states it: the slow path of kind_following.
+int following_kind_by_rule(const Converter &cv, int row, int col) {
+  if (cell_blank(cv, row, col)) return kNoKind;
+  const unsigned g = cell_font(cv, row, col);
+  const unsigned n = cell_char(cv, row, col);
+  const bool text = pattern_flags_of(cv, g) & kTFlag;
+  const std::uint8_t *kinds = kinds_of(cv, g);
+  int k;
+  if (kinds &&
+      (text || kinds[n] == kKindN || (!kEarlierLevel && kinds[n] == kKindP))) {
+    k = kinds[n];
+  } else {
+    k = text ? kKindLetter : kKindOperator;
+  }
+  if (k == kKindOperator && !is_untied(cv, row, col)) k = kNoKind;
+  return k;
+}
+
 /// The body of following_kind, inlined into word analysis, which asks for
-/// the kinds of the two cells after every word start.
+/// the kinds of the two cells after every word start: the blank test and
+/// the ties-list test done once each.
 inline int kind_following(const Converter &cv, int row, int col) {
+  if (!cv.fast_paths) return following_kind_by_rule(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
   if (n == 0 || n == ' ') return kNoKind;
   const unsigned g = cell_font(cv, row, col);
