@@ -4,11 +4,18 @@
 #
 #   bench/run.sh [WORKDIR]      (default WORKDIR: /tmp/qv-bench)
 #
-# Needs hyperfine, m4, GNU time and Google Benchmark (Debian: apt-get install
-# hyperfine m4 time libbenchmark-dev).
+# Needs hyperfine, m4 and GNU time (Debian: apt-get install hyperfine m4
+# time); Google Benchmark (libbenchmark-dev) only for the micro-benchmarks,
+# which are built when it is installed.
 # Set QUICK=1 for small inputs (a smoke run of the script itself).
+# With REF=<build directory> (one holding quorvel, quorvel2, VQ and VQ0,
+# such as a build of an earlier commit), the programs built here are then
+# checked against those of REF with bench/same_output.sh and
+# bench/same_output_vq.sh: no byte, message or status may differ.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+ref=
+if [ -n "${REF:-}" ]; then ref=$(cd "$REF" && pwd); fi
 work=${1:-/tmp/qv-bench}
 mkdir -p "$work"
 for tool in hyperfine m4 /usr/bin/time; do
@@ -103,3 +110,9 @@ print("|---|---|---|")
 print("| VQ | %s | %s |" % (peak["vq_small"], peak["vq_large"]))
 print("| quorvel | %s | %s |" % (peak["qv_small"], peak["qv_large"]))
 PY
+
+if [ -n "$ref" ]; then
+  echo
+  bash "$top/bench/same_output.sh" "$ref" "$build" "$work/same"
+  bash "$top/bench/same_output_vq.sh" "$ref" "$build" "$work/same-vq"
+fi

@@ -10,16 +10,17 @@
 # random, some shuffled or changed), every .CHI of examples/ and
 # tests/converter/data/, each with the shipped QUORVEL.CNV and with every
 # directive file of the fixtures; generated documents with the shipped file
-# and a ties list added to it; the directive-file fuzz corpus and the
-# conversion fuzz corpus (directive file and document split at the first
-# "\n\f\n") when FUZZ_CORPUS names a folder that holds them (such as
-# fuzz/corpus, where fuzz/run.sh grows them; without FUZZ_CORPUS they are
-# skipped); and a few runs whose .TEX file is /dev/full.  There the new build
-# must end with result 4 (the output could not be written completely), print
-# the same messages as the reference, and add "Disk full." at the end when the
-# reference printed none (its failure showed only at the close).  Prints one
-# line per difference and a summary; exits 1 when anything differs.  QUICK=1
-# uses smaller documents.
+# and a ties list added to it; the seed inputs of the directive-file and
+# conversion fuzz targets (fuzz/seeds.py: directive file and document split
+# at the first "\n\f\n"); the fuzz corpora of those targets in FUZZ_CORPUS
+# (default fuzz/corpus, where fuzz/run.sh grows them, when it exists); and a
+# few runs whose .TEX file is /dev/full.  There the new build must do what
+# the reference did, or, against a reference that did not yet report the
+# failure, end with result 4 (the output could not be written completely),
+# print the same messages as the reference, and add "Disk full." at the end
+# when the reference printed none (its failure showed only at the close).
+# Prints one line per difference and a summary; exits 1 when anything
+# differs.  QUICK=1 uses smaller documents.
 set -uo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: bench/same_output.sh REF_DIR NEW_DIR [WORKDIR]" >&2
@@ -30,6 +31,7 @@ ref=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
 work=${3:-/tmp/qv-same}
 corpus=${FUZZ_CORPUS:-}
+[ -z "$corpus" ] && [ -d "$top/fuzz/corpus" ] && corpus=$top/fuzz/corpus
 rm -rf "$work"
 mkdir -p "$work/docs" "$work/cnv" "$work/run"
 
@@ -49,11 +51,12 @@ run_one() {
   rm -f "$dir/d.CHI" "$dir/c.CNV"
 }
 
-# same_full: true when the new run into /dev/full printed what the reference
-# printed (with "Disk full." added at the end if the reference had none) and
-# ended with result 4.
+# same_full: true when the new run into /dev/full did exactly what the
+# reference did, or printed what the reference printed (with "Disk full."
+# added at the end if the reference had none) and ended with result 4.
 same_full() {
   local r=$work/run/ref n=$work/run/new disk_full='*** ERROR *** Disk full.'
+  diff -r -q "$r" "$n" >/dev/null && return 0
   [ "$(cat "$n/status")" = 4 ] || return 1
   cmp -s "$r/stderr" "$n/stderr" || return 1
   diff -r -q -x stdout -x stderr -x status "$r" "$n" >/dev/null || return 1
@@ -127,19 +130,24 @@ for doc in "$work/docs/chi1.CHI" "$work/docs/mix1.CHI" "$top/examples/paper.CHI"
   check "$doc" "$top/QUORVEL.CNV" full
 done
 
-# Fuzz corpora.
-if [ -z "$corpus" ]; then
-  echo "same_output: no FUZZ_CORPUS given, fuzz corpora skipped"
-fi
-if [ -n "$corpus" ] && [ -d "$corpus/directives_fuzz" ]; then
-  for cnv in "$corpus"/directives_fuzz/*; do
+# directives_of DIR: every file of DIR as the directive file, with an example
+# and a generated document.
+directives_of() {
+  local cnv
+  for cnv in "$1"/*; do
+    [ -f "$cnv" ] || continue
     check "$top/examples/formulas.CHI" "$cnv"
     check "$work/docs/small11.CHI" "$cnv"
   done
-fi
-if [ -n "$corpus" ] && [ -d "$corpus/conversion_fuzz" ]; then
+}
+
+# conversions_of DIR: every file of DIR split into a directive file and a
+# document at the first "\n\f\n", as the conversion fuzz harness does.
+conversions_of() {
+  local input
   mkdir -p "$work/split"
-  for input in "$corpus"/conversion_fuzz/*; do
+  for input in "$1"/*; do
+    [ -f "$input" ] || continue
     python3 - "$input" "$work/split" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
@@ -149,6 +157,24 @@ open(sys.argv[2] + "/c.CNV", "wb").write(cnv)
 open(sys.argv[2] + "/d.CHI", "wb").write(doc)
 PY
     check "$work/split/d.CHI" "$work/split/c.CNV"
+  done
+}
+
+# The seed inputs of the fuzz targets, made from the repository.
+for target in directives_fuzz conversion_fuzz; do
+  mkdir -p "$work/seeds/$target"
+  python3 "$top/fuzz/seeds.py" "$target" "$top" "$work/seeds/$target"
+done
+directives_of "$work/seeds/directives_fuzz"
+conversions_of "$work/seeds/conversion_fuzz"
+
+# Fuzz corpora.
+if [ -z "$corpus" ]; then
+  echo "same_output: no FUZZ_CORPUS given and no fuzz/corpus, fuzz corpora skipped"
+else
+  [ -d "$corpus/directives_fuzz" ] && directives_of "$corpus/directives_fuzz"
+  for target in conversion_fuzz conversion2_fuzz; do
+    [ -d "$corpus/$target" ] && conversions_of "$corpus/$target"
   done
 fi
 

@@ -13,10 +13,11 @@
 # at several sizes, each with the default buffer, a small one and all
 # reports on); the seed inputs of the VQ fuzz targets (fuzz/seeds.py), each
 # with the options its first three bytes choose, as the fuzz harness does;
-# the fuzz corpora of the VQ targets when FUZZ_CORPUS names a folder that
-# holds them (such as fuzz/corpus); and a few runs whose output or error
-# file is /dev/full.  There the new build must print what the reference
-# printed plus one "CAN'T WRITE ... FILE" line, and end with 255.
+# the fuzz corpora of the VQ targets in FUZZ_CORPUS (default fuzz/corpus,
+# when it exists); and a few runs whose output or error file is /dev/full.
+# There the new build must end with 255 and print one "CAN'T WRITE ... FILE"
+# line, either as the reference did or added to what a reference without it
+# printed.
 #
 # The programs run from copies, so a message file beside either build is
 # never read.  The memory lines of a dump show addresses, which differ from run to run:
@@ -34,6 +35,7 @@ ref=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
 work=${3:-/tmp/qv-same-vq}
 corpus=${FUZZ_CORPUS:-}
+[ -z "$corpus" ] && [ -d "$top/fuzz/corpus" ] && corpus=$top/fuzz/corpus
 limit=${TIME_LIMIT:-20}
 rm -rf "$work"
 mkdir -p "$work/texts" "$work/seeds" "$work/run" "$work/bin/ref" "$work/bin/new"
@@ -85,13 +87,15 @@ run_one() {
   done < <(find "$dir" "$dir.meta" -type f -print0)
 }
 
-# same_full: the new run printed the reference's messages plus one line
-# naming the file it could not write, and ended with 255.
+# same_full: the new run ended with 255 and printed one line naming the file
+# it could not write: the reference's messages exactly, or those of a
+# reference that did not name it plus that line.
 same_full() {
   local r=$work/run/ref n=$work/run/new
   [ "$(cat "$n.meta/status")" = 255 ] || return 1
   [ "$(grep -c "CAN'T WRITE .* FILE " "$n.meta/stderr")" = 1 ] || return 1
-  cmp -s "$r.meta/stderr" <(grep -v "CAN'T WRITE .* FILE " "$n.meta/stderr") || return 1
+  cmp -s "$r.meta/stderr" "$n.meta/stderr" ||
+    cmp -s "$r.meta/stderr" <(grep -v "CAN'T WRITE .* FILE " "$n.meta/stderr") || return 1
   cmp -s "$r.meta/stdout" "$n.meta/stdout" || return 1
   diff -r -q "$r" "$n" >/dev/null
 }
@@ -257,7 +261,7 @@ messages_of "$work/seeds/vq_messages_fuzz"
 commands_of "$work/seeds/vq_commands_fuzz"
 
 if [ -z "$corpus" ]; then
-  echo "same_output_vq: no FUZZ_CORPUS given, fuzz corpora skipped"
+  echo "same_output_vq: no FUZZ_CORPUS given and no fuzz/corpus, fuzz corpora skipped"
 else
   for target in vq_text_fuzz vq0_text_fuzz; do
     [ -d "$corpus/$target" ] && texts_of "$corpus/$target"
