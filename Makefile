@@ -86,8 +86,10 @@ layers:
 # the fixtures, generated documents and texts, the fuzz seeds (and
 # fuzz/corpus when it exists) and /dev/full: no byte, message or status may
 # differ.
-same-output: build
+same-output:
 	@test -n "$(REF)" || { echo "usage: make same-output REF=<build directory>"; exit 2; }
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	bash bench/same_output.sh $(REF) $(BUILD)
 	bash bench/same_output_vq.sh $(REF) $(BUILD)
 
