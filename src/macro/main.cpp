@@ -1,6 +1,7 @@
 #include <memory>
 
-#include "macro/front/front.h"
+#include "macro/base/front.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 int main(int argc, char** argv) {

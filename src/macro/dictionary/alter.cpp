@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/define.h"
 #include "macro/dictionary/dictionary.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -21,18 +21,18 @@ bool equals(const uint8_t* counted, const uint8_t* p, int n) {
 
 // True when d occupies, or lies in, the chain of its keyword's slot.
 bool in_tree(Vq& vq, Definition* d) {
-  const uint8_t* key = DefString(d, kKeyword);
+  const uint8_t* key = def_string(d, kKeyword);
   if (key[0] == 0) return false;
   const InsertPoint at = LOOKUP(vq, key + 1, key[0], Purpose::kInsert);
   Vertex* v = at.vertex;
-  if (v == nullptr || IsNode(v) || at.outcome != LookupOutcome::kKeyIsPrefix)
+  if (v == nullptr || is_node(v) || at.outcome != LookupOutcome::kKeyIsPrefix)
     return false;
   auto* occupant = static_cast<Definition*>(v);
-  if (DefString(occupant, kKeyword)[0] != key[0]) return false;
+  if (def_string(occupant, kKeyword)[0] != key[0]) return false;
   for (Definition* x = occupant; x != nullptr; x = x->back) {
     if (x == d) return true;
   }
-  for (Vertex* x = occupant->link; x != nullptr && !IsNode(x); x = x->link) {
+  for (Vertex* x = occupant->link; x != nullptr && !is_node(x); x = x->link) {
     if (x == d) return true;
   }
   return false;
@@ -47,7 +47,7 @@ void retarget_frames(Vq& vq, const Definition* d) {
     auto* f = reinterpret_cast<SecondaryFrame*>(p);
     if (f->owner != d) continue;
     f->keyword =
-        DefString(d, (f->flags & kCloserFlag) != 0 ? kCloser : kDelimiter);
+        def_string(d, (f->flags & kCloserFlag) != 0 ? kCloser : kDelimiter);
   }
 }
 
@@ -60,18 +60,18 @@ void ALTER(Vq& vq) {
   const int old_n = old_arg.length;
   const int new_n = new_arg.length;
   if (new_n == 0) {
-    REPORT(vq, EMPTY_KEY);
+    REPORT(vq, Diagnostic::kEmptyKey);
     return;
   }
   if (new_n > kSystemStringMax) {
-    REPORT(vq, LONG_KEY);
+    REPORT(vq, Diagnostic::kLongKey);
     return;
   }
   Dictionary& dict = vq.dict;
   for (const Definition& d : dict.sys) {
     for (int i = 0; i < 4; ++i) {
-      if (equals(DefString(&d, i), new_arg.text, new_n)) {
-        REPORT(vq, SYS_KEY);
+      if (equals(def_string(&d, i), new_arg.text, new_n)) {
+        REPORT(vq, Diagnostic::kSysKey);
         return;
       }
     }
@@ -112,7 +112,7 @@ void ALTER(Vq& vq) {
     }
     if (keyword) ENTER(vq, &d);
   }
-  if (!renamed) REPORT(vq, NO_SYS_KEY);
+  if (!renamed) REPORT(vq, Diagnostic::kNoSysKey);
 }
 
 }  // namespace vq

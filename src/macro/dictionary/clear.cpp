@@ -16,16 +16,16 @@ namespace {
 
 // Definitions switched off above the current one of their keyword are
 // reachable only through back links; they go too.
-void DropSwitchedOffAbove(Vq& vq, Definition* d) {
+void drop_switched_off_above(Vq& vq, Definition* d) {
   for (Definition* up = d->back; up != nullptr;) {
     Definition* next = up->back;
-    DiscardDefinition(vq, up);
+    discard_definition(vq, up);
     up = next;
   }
 }
 
-int DropChainAt(Vq& vq, Definition* d) {
-  DropSwitchedOffAbove(vq, d);
+int drop_chain_at(Vq& vq, Definition* d) {
+  drop_switched_off_above(vq, d);
   DROPCHAIN(vq, d);
   return 0;
 }
@@ -33,13 +33,13 @@ int DropChainAt(Vq& vq, Definition* d) {
 }  // namespace
 
 Vertex* DROPCHAIN(Vq& vq, Vertex* v) {
-  while (v != nullptr && !IsNode(v)) {
+  while (v != nullptr && !is_node(v)) {
     auto* d = static_cast<Definition*>(v);
     v = d->link;
-    if (IsSystemDefinition(d)) {
+    if (is_system_definition(d)) {
       DROPDEFAULTS(vq, d);
     } else {
-      DiscardDefinition(vq, d);
+      discard_definition(vq, d);
     }
   }
   return v;
@@ -48,14 +48,14 @@ Vertex* DROPCHAIN(Vq& vq, Vertex* v) {
 void DROPCHAIN(Vq& vq, SecondaryFrame* r) {
   while (r != nullptr) {
     SecondaryFrame* next = r->link;
-    DiscardSkipRecord(vq, r);
+    discard_skip_record(vq, r);
     r = next;
   }
 }
 
 void CLEAR(Vq& vq, bool final) {
   Dictionary& dict = vq.dict;
-  if (NothingElseOpen(vq)) ReleaseRetired(vq);
+  if (nothing_else_open(vq)) release_retired(vq);
   DROPCHAIN(vq, dict.off_skips);
   dict.off_skips = nullptr;
   DROPCHAIN(vq, dict.active_skips);
@@ -63,7 +63,7 @@ void CLEAR(Vq& vq, bool final) {
 
   if (dict.first != nullptr) {
     WalkActions actions;
-    actions.on_hanging = [&vq](Definition* d) { return DropChainAt(vq, d); };
+    actions.on_hanging = [&vq](Definition* d) { return drop_chain_at(vq, d); };
     actions.on_chain = actions.on_hanging;
     actions.after_node_if = [&vq](Node* n) {
       PUTNODE(vq, n);
@@ -84,7 +84,7 @@ void CLEAR(Vq& vq, bool final) {
   }
 
   if (final) {
-    ReleaseRetired(vq);
+    release_retired(vq);
   } else {
     LOADSYSTEM(vq);
   }

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/retire.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -25,7 +25,7 @@ struct Argument {
   int length = 0;
 };
 
-Argument TheArgument(const Vq& vq) {
+Argument the_argument(const Vq& vq) {
   Argument a;
   if (vq.scan.args != nullptr && vq.scan.nargs > 0) {
     a.bytes = vq.scan.args[0].text;
@@ -37,28 +37,28 @@ Argument TheArgument(const Vq& vq) {
 // The definition in NAME's slot whose keyword is exactly NAME, switched on
 // (or also switched off with inactive_too).  Reports NO KEY when there is
 // none, also when a shorter keyword is the longest match.
-Definition* FindKeyword(Vq& vq, const Argument& name, bool inactive_too) {
+Definition* find_keyword(Vq& vq, const Argument& name, bool inactive_too) {
   Definition* d = nullptr;
   if (name.length > 0) {
     const size_t n = static_cast<size_t>(name.length);
     d = inactive_too ? lookup_match_switched_off(vq, name.bytes, n)
                      : lookup_match(vq, name.bytes, n);
   }
-  if (d == nullptr || DefString(d, kKeyword)[0] != name.length) {
-    REPORT(vq, NO_KEY);
+  if (d == nullptr || def_string(d, kKeyword)[0] != name.length) {
+    REPORT(vq, Diagnostic::kNoKey);
     return nullptr;
   }
   return d;
 }
 
 // The older definition below d in its chain, or null at the chain's bottom.
-Definition* OlderOf(Definition* d) {
-  if (d->link == nullptr || IsNode(d->link)) return nullptr;
+Definition* older_of(Definition* d) {
+  if (d->link == nullptr || is_node(d->link)) return nullptr;
   return static_cast<Definition*>(d->link);
 }
 
 // The skip record of a list that belongs to d, or null.
-SkipRecord* RecordOwnedBy(SkipRecord* head, const Definition* d) {
+SkipRecord* record_owned_by(SkipRecord* head, const Definition* d) {
   for (SkipRecord* r = head; r != nullptr; r = r->link) {
     if (r->owner == d) return r;
   }
@@ -66,13 +66,13 @@ SkipRecord* RecordOwnedBy(SkipRecord* head, const Definition* d) {
 }
 
 // Pushes a record on the switched-off skip list (most recent first).
-void PushSwitchedOff(Vq& vq, SkipRecord* r) {
+void push_switched_off(Vq& vq, SkipRecord* r) {
   r->link = vq.dict.off_skips;
   vq.dict.off_skips = r;
 }
 
 // A marker frame or a copied marker: a length byte, then the text.
-bool SameMarker(const uint8_t* frame, const uint8_t* marker) {
+bool same_marker(const uint8_t* frame, const uint8_t* marker) {
   return frame[0] == marker[0] &&
          std::memcmp(frame + 1, marker + 1, marker[0]) == 0;
 }
@@ -81,7 +81,7 @@ bool SameMarker(const uint8_t* frame, const uint8_t* marker) {
 // pointer to its tail record; the tail record is a frame header whose link
 // is the previous chunk, followed by the stack top in that chunk.  Payloads
 // take a multiple of 8 bytes of room.
-const uint8_t* LoadPointer(const uint8_t* at) {
+const uint8_t* load_pointer(const uint8_t* at) {
   const uint8_t* p;
   std::memcpy(&p, at, sizeof p);
   return p;
@@ -89,58 +89,58 @@ const uint8_t* LoadPointer(const uint8_t* at) {
 
 }  // namespace
 
-const uint8_t* FrameBelow(const Memory& mem, const uint8_t* payload) {
+const uint8_t* frame_below(const Memory& mem, const uint8_t* payload) {
   const std::size_t room = (frame_size(payload) + 7u) & ~std::size_t{7};
   const uint8_t* next = payload + room;
   for (const uint8_t* chunk = mem.chunk; chunk != nullptr;) {
-    const uint8_t* tail = LoadPointer(chunk + sizeof(uint8_t*));
+    const uint8_t* tail = load_pointer(chunk + sizeof(uint8_t*));
     if (payload > chunk && payload < tail) {
       if (next != tail) return next + kFrameHeaderSize;
-      const uint8_t* previous_top = LoadPointer(tail + kFrameHeaderSize);
+      const uint8_t* previous_top = load_pointer(tail + kFrameHeaderSize);
       return previous_top == nullptr ? nullptr
                                      : previous_top + kFrameHeaderSize;
     }
-    chunk = LoadPointer(tail);
+    chunk = load_pointer(tail);
   }
   return nullptr;
 }
 
 void SWITCHOFF(Vq& vq) {
-  const Argument name = TheArgument(vq);
-  Definition* d = FindKeyword(vq, name, false);
+  const Argument name = the_argument(vq);
+  Definition* d = find_keyword(vq, name, false);
   if (d == nullptr) return;
-  if (IsSystemDefinition(d)) {
-    REPORT(vq, SYS_KEY);
+  if (is_system_definition(d)) {
+    REPORT(vq, Diagnostic::kSysKey);
     return;
   }
   d->active = 0;
-  if (Definition* older = OlderOf(d)) TakeSlot(vq, d, older);
-  if (IsSkipDefinition(d)) {
+  if (Definition* older = older_of(d)) take_slot(vq, d, older);
+  if (is_skip_definition(d)) {
     // The first record of the keyword, whichever skip of that keyword it
     // belongs to.
-    SkipRecord* r = FindSkipRecord(vq.dict.active_skips, name.bytes,
-                                   static_cast<size_t>(name.length));
+    SkipRecord* r = find_skip_record(vq.dict.active_skips, name.bytes,
+                                     static_cast<size_t>(name.length));
     if (r != nullptr) {
       SKIPUNLINK(r, &vq.dict.active_skips);
-      PushSwitchedOff(vq, r);
+      push_switched_off(vq, r);
     }
   }
 }
 
 void SWITCHON(Vq& vq) {
-  const Argument name = TheArgument(vq);
-  Definition* d = FindKeyword(vq, name, true);
+  const Argument name = the_argument(vq);
+  Definition* d = find_keyword(vq, name, true);
   if (d == nullptr) return;
   Definition* e = d->active == 0 ? d : d->back;
   if (e == nullptr) {
-    REPORT(vq, NO_KEY);
+    REPORT(vq, Diagnostic::kNoKey);
     return;
   }
   e->active = 1;
-  if (e != d) TakeSlot(vq, d, e);
-  if (IsSkipDefinition(e)) {
-    SkipRecord* r = FindSkipRecord(vq.dict.off_skips, name.bytes,
-                                   static_cast<size_t>(name.length));
+  if (e != d) take_slot(vq, d, e);
+  if (is_skip_definition(e)) {
+    SkipRecord* r = find_skip_record(vq.dict.off_skips, name.bytes,
+                                     static_cast<size_t>(name.length));
     if (r != nullptr) {
       SKIPUNLINK(r, &vq.dict.off_skips);
       SKIPINSERT(vq, r);
@@ -149,23 +149,23 @@ void SWITCHON(Vq& vq) {
 }
 
 void UNDEFINE(Vq& vq) {
-  const Argument name = TheArgument(vq);
-  Definition* d = FindKeyword(vq, name, false);
+  const Argument name = the_argument(vq);
+  Definition* d = find_keyword(vq, name, false);
   if (d == nullptr) return;
-  if (IsSystemDefinition(d)) {
-    REPORT(vq, SYS_KEY);
+  if (is_system_definition(d)) {
+    REPORT(vq, Diagnostic::kSysKey);
     return;
   }
-  if (IsSkipDefinition(d)) {
+  if (is_skip_definition(d)) {
     Dictionary& dict = vq.dict;
     SkipRecord** list = &dict.active_skips;
-    SkipRecord* r = FindSkipRecord(dict.active_skips, name.bytes,
-                                   static_cast<size_t>(name.length));
+    SkipRecord* r = find_skip_record(dict.active_skips, name.bytes,
+                                     static_cast<size_t>(name.length));
     if (r == nullptr) {
       // Not on the active list: d's own record, wherever it is.
-      r = RecordOwnedBy(dict.active_skips, d);
+      r = record_owned_by(dict.active_skips, d);
       if (r == nullptr) {
-        r = RecordOwnedBy(dict.off_skips, d);
+        r = record_owned_by(dict.off_skips, d);
         list = &dict.off_skips;
       }
     }
@@ -173,8 +173,8 @@ void UNDEFINE(Vq& vq) {
       // Two skips share the keyword and the first record found is the other
       // one's.  It goes; d's own record, which would be left pointing at a
       // freed definition, takes over its owner.
-      SkipRecord* own = RecordOwnedBy(dict.active_skips, d);
-      if (own == nullptr) own = RecordOwnedBy(dict.off_skips, d);
+      SkipRecord* own = record_owned_by(dict.active_skips, d);
+      if (own == nullptr) own = record_owned_by(dict.off_skips, d);
       if (own != nullptr) {
         own->owner = r->owner;
         own->keyword = r->keyword;
@@ -183,15 +183,15 @@ void UNDEFINE(Vq& vq) {
     }
     if (r != nullptr) {
       SKIPUNLINK(r, list);
-      DiscardSkipRecord(vq, r);
+      discard_skip_record(vq, r);
     }
   }
   REMOVE(vq, d);
-  DiscardDefinition(vq, d);
+  discard_definition(vq, d);
 }
 
 void DROPDEFAULTS(Vq& vq, Definition* d) {
-  if (IsSkipDefinition(d) || d->params == nullptr) return;
+  if (is_skip_definition(d) || d->params == nullptr) return;
   for (int i = 0; i < d->nparams; ++i) {
     FREE(vq, d->params[i].defval);
     d->params[i].defval = nullptr;
@@ -199,9 +199,9 @@ void DROPDEFAULTS(Vq& vq, Definition* d) {
 }
 
 void MARK(Vq& vq) {
-  const Argument text = TheArgument(vq);
+  const Argument text = the_argument(vq);
   if (text.length > kMaxMarkLength) {
-    REPORT(vq, LONG_MARK);
+    REPORT(vq, Diagnostic::kLongMark);
     return;
   }
   // The text lies in the call's own frames, which go first.
@@ -217,7 +217,7 @@ void MARK(Vq& vq) {
 }
 
 void CHECK(Vq& vq) {
-  const Argument text = TheArgument(vq);
+  const Argument text = the_argument(vq);
   // A text too long for a marker matches none.
   const bool can_match = text.length <= kMaxMarkLength;
   uint8_t marker[1 + kMaxMarkLength];
@@ -228,11 +228,11 @@ void CHECK(Vq& vq) {
   Memory& mem = vq.mem;
   const uint8_t* own = vq.scan.purge_mark;
   const uint8_t* below =
-      own != nullptr ? FrameBelow(mem, own) : newest_frame(mem);
+      own != nullptr ? frame_below(mem, own) : newest_frame(mem);
   const uint8_t* innermost = list_head(mem, kMarkers);
   if (!can_match || below == nullptr || below != innermost ||
-      !SameMarker(innermost, marker)) {
-    REPORT(vq, CHECK_ERR);
+      !same_marker(innermost, marker)) {
+    REPORT(vq, Diagnostic::kCheckErr);
   }
   PURGE(vq, vq.scan.purge_mark);
   vq.scan.purge_mark = nullptr;
@@ -245,7 +245,7 @@ void CHECK(Vq& vq) {
   while (mem.top != nullptr && mem.top != mem.base) {
     uint8_t* f = newest_frame(mem);
     const bool found =
-        can_match && f == list_head(mem, kMarkers) && SameMarker(f, marker);
+        can_match && f == list_head(mem, kMarkers) && same_marker(f, marker);
     PURGE(vq, f);
     if (newest_frame(mem) == f) break;  // the stack is broken (reported)
     if (found) break;

@@ -40,6 +40,6 @@ void CHECK(Vq& vq);
 
 /// The frame directly below (older than) the frame whose payload is given,
 /// whatever list either belongs to; none below the oldest frame.
-const uint8_t* FrameBelow(const Memory& mem, const uint8_t* payload);
+const uint8_t* frame_below(const Memory& mem, const uint8_t* payload);
 
 }  // namespace vq

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -69,7 +69,7 @@ size_t compile_body(Bytes ext, const Bytes* names, int n, uint8_t* out) {
       }
     }
     if (hit >= 0) {
-      if (out != nullptr) out[size] = ParamRefByte(hit);
+      if (out != nullptr) out[size] = param_ref_byte(hit);
       ++size;
       run = 0;
       i += names[hit].n;
@@ -97,7 +97,7 @@ bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end,
   if (at < 0) {
     // No parameters: the whole pattern is the name.
     if (call.n == 0) {
-      REPORT(vq, EMPTY_NAME);
+      REPORT(vq, Diagnostic::kEmptyName);
       return false;
     }
     *name = call;
@@ -107,24 +107,24 @@ bool split_call(Vq& vq, Bytes call, Bytes beg, Bytes dlm, Bytes end,
   Bytes list{call.p + at + beg.n, call.n - at - beg.n};
   if (list.n < end.n ||
       std::memcmp(call.p + call.n - end.n, end.p, end.n) != 0) {
-    REPORT(vq, BAD_MCALL);
+    REPORT(vq, Diagnostic::kBadMcall);
     return false;
   }
   list.n -= end.n;
   if (dlm.n > 0) {
     for (int cut; (cut = find(list, dlm)) >= 0;) {
-      if (cut == 0) REPORT(vq, NAMELESS_ARG);
+      if (cut == 0) REPORT(vq, Diagnostic::kNamelessArg);
       names[(*n)++] = Bytes{list.p, cut};
       list.p += cut + dlm.n;
       list.n -= cut + dlm.n;
       if (*n == kMaxKeyLength - 1) {
-        REPORT(vq, MANY_ARGS);
+        REPORT(vq, Diagnostic::kManyArgs);
         break;
       }
     }
   }
   // The rest after the last cut is the last parameter name.
-  if (list.n == 0) REPORT(vq, NAMELESS_ARG);
+  if (list.n == 0) REPORT(vq, Diagnostic::kNamelessArg);
   names[(*n)++] = list;
   return true;
 }
@@ -143,19 +143,19 @@ void build_macro(Vq& vq, uint8_t flags, Bytes name, Bytes beg, Bytes dlm,
   // The parameter table is read a pointer at a time (the dump shows its first
   // default value pointer), also when it has no entry and the body follows.
   tail = std::max(tail, sizeof(void*));
-  void* block = ALLOC(vq, DefinitionSize(strings_bytes, n, tail));
+  void* block = ALLOC(vq, definition_size(strings_bytes, n, tail));
   if (block == nullptr) {
-    REPORT(vq, DEF_OVFL);
+    REPORT(vq, Diagnostic::kDefOvfl);
     return;
   }
-  Definition* d = InitDefinition(block, strings_bytes, n, true);
+  Definition* d = init_definition(block, strings_bytes, n, true);
   d->flags = flags;
   uint8_t* at = d->strings;
   append_counted(at, keyword);
   append_counted(at, opener);
   append_counted(at, dlm);
   append_counted(at, end);
-  uint8_t* body = BodyOf(d);
+  uint8_t* body = body_of(d);
   at = body + compile_body(ext, names, n, body);
   for (int i = 0; i < n; ++i) {
     d->params[i].keyword = at;
@@ -180,7 +180,7 @@ void DEFINE(Vq& vq, uint8_t flags) {
   // The work table for the parameter names.
   auto* names = static_cast<Bytes*>(ALLOC(vq, kMaxKeyLength * sizeof(Bytes)));
   if (names == nullptr) {
-    REPORT(vq, DEF_OVFL);
+    REPORT(vq, Diagnostic::kDefOvfl);
     return;
   }
   for (int i = 0; i < kMaxKeyLength; ++i) new (&names[i]) Bytes();
@@ -192,7 +192,7 @@ void DEFINE(Vq& vq, uint8_t flags) {
     bool long_param = false;
     for (int i = 0; i < n; ++i) long_param = long_param || names[i].n > 255;
     if (len > kMaxKeyLength || long_param) {
-      REPORT(vq, LONG_NAME);
+      REPORT(vq, Diagnostic::kLongName);
     } else {
       build_macro(vq, flags, name, beg, dlm, end, ext, names, n, len);
     }
@@ -230,25 +230,25 @@ void DEFSKIP(Vq& vq, uint8_t flags) {
   const Bytes end = argument(vq, 2);
   const Bytes newend = argument(vq, 3);
   if (beg.n == 0) {
-    REPORT(vq, EMPTY_NAME);
+    REPORT(vq, Diagnostic::kEmptyName);
     return;
   }
   const int len = longest(beg, newbeg, end, newend);
   if (len > kMaxKeyLength) {
-    REPORT(vq, LONG_NAME);
+    REPORT(vq, Diagnostic::kLongName);
     return;
   }
   const size_t strings_bytes = beg.n + newbeg.n + end.n + newend.n + 4;
-  void* block = ALLOC(vq, DefinitionSize(strings_bytes, 0, 0));
+  void* block = ALLOC(vq, definition_size(strings_bytes, 0, 0));
   void* record = block == nullptr ? nullptr : ALLOC(vq, sizeof(SkipRecord));
   if (record == nullptr) {
     FREE(vq, block);
-    REPORT(vq, DEF_OVFL);
+    REPORT(vq, Diagnostic::kDefOvfl);
     return;
   }
   const uint8_t priority =
       vq.scan.nargs > 4 ? read_priority(vq.scan.args[4]) : 0;
-  Definition* d = InitDefinition(block, strings_bytes, 0, false);
+  Definition* d = init_definition(block, strings_bytes, 0, false);
   d->flags = static_cast<uint8_t>(flags | kSkipFlag);
   d->nparams = priority;
   uint8_t* at = d->strings;

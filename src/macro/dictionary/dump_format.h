@@ -17,26 +17,26 @@ inline constexpr int kMaxTextDump = 255;
 
 /// A 16-bit value as "0%o\t%d\n": octal with a leading 0, a tab, signed
 /// decimal, a line end.
-void DumpNumber(Vq& vq, int value);
+void dump_number(Vq& vq, int value);
 
 /// The byte with its high bit cleared when that is printable (32..126),
 /// otherwise '.'.
-char Printable(uint8_t byte);
+char printable_char(uint8_t byte);
 
 /// "NULL" for no area.  Otherwise the address as "%06o/", a blank, n/2
 /// 16-bit words (low byte first) each as "%06o ", the n bytes in printable
 /// form and a line end; an area above 256 bytes (or negative) is announced
 /// by "TOO LONG AREA:" and cut to 256.
-void DumpArea(Vq& vq, const void* p, int n);
+void dump_area(Vq& vq, const void* p, int n);
 
 /// The address and the count as "%06o/%06o/", then "EMPTY TEXT" for no
 /// bytes, or the bytes as "%03o " each followed by their printable form; a
 /// text of 256 bytes or more (or negative) is announced by "TOO LONG TEXT:"
 /// and cut to 255.
-void DumpText(Vq& vq, const uint8_t* p, int n);
+void dump_text(Vq& vq, const uint8_t* p, int n);
 
 /// A length-prefixed string as a text dump of its bytes; a byte of 0x80 or
 /// more (a parameter reference of a compiled body) as its number line.
-void DumpItem(Vq& vq, const uint8_t* p);
+void dump_item(Vq& vq, const uint8_t* p);
 
 }  // namespace vq

@@ -27,7 +27,7 @@ inline InsertPoint search(const Dictionary& dict, const uint8_t* text,
   };
 
   for (;;) {
-    if (!IsNode(v)) {
+    if (!is_node(v)) {
       // A slot occupant: its keyword decides everything from here.
       Definition* d = static_cast<Definition*>(v);
       const uint8_t* key = d->strings;

@@ -3,9 +3,9 @@
 
 #include <new>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -15,14 +15,14 @@ namespace {
 constexpr int kNodesPerBlock = 25;
 
 // The packed strings are followed by pointers: round their room up.
-size_t AlignedStrings(size_t strings_bytes) {
+size_t aligned_strings(size_t strings_bytes) {
   const size_t a = alignof(ParamEntry);
   return (strings_bytes + a - 1) / a * a;
 }
 
-int Visit(Vertex* x, const WalkActions& act) {
+int visit(Vertex* x, const WalkActions& act) {
   if (x == nullptr) return 0;
-  if (!IsNode(x))
+  if (!is_node(x))
     return act.on_chain ? act.on_chain(static_cast<Definition*>(x)) : 0;
   Node* node = static_cast<Node*>(x);
   if (act.on_node) act.on_node(node);
@@ -31,7 +31,7 @@ int Visit(Vertex* x, const WalkActions& act) {
       act.on_hanging) {
     r = act.on_hanging(node->rep);
   }
-  for (Vertex* child : node->children) r |= Visit(child, act);
+  for (Vertex* child : node->children) r |= visit(child, act);
   const auto& after = r != 0 ? act.after_node_if : act.after_node_else;
   return after ? after(node) : 0;
 }
@@ -48,7 +48,7 @@ Node* GETNODE(Vq& vq, Node* parent, int depth, Definition* rep) {
       if (block != nullptr) break;
     }
     if (block == nullptr) {
-      REPORT(vq, TREE_OVFL);
+      REPORT(vq, Diagnostic::kTreeOvfl);
       return nullptr;
     }
     dict.node_blocks.push_back(block);
@@ -80,10 +80,10 @@ void PUTNODE(Vq& vq, Node* node) {
 
 void WALK(Vq& vq, const WalkActions& actions) {
   if (vq.dict.first == nullptr) return;
-  for (int c = 0; c < 256; ++c) Visit(vq.dict.first[c], actions);
+  for (int c = 0; c < 256; ++c) visit(vq.dict.first[c], actions);
 }
 
-bool AllocFirstTable(Vq& vq) {
+bool alloc_first_table(Vq& vq) {
   void* block = ALLOC(vq, 256 * sizeof(Vertex*));
   if (block == nullptr) return false;
   vq.dict.first = static_cast<Vertex**>(block);
@@ -91,7 +91,7 @@ bool AllocFirstTable(Vq& vq) {
   return true;
 }
 
-void ReleaseTree(Vq& vq) {
+void release_tree(Vq& vq) {
   Dictionary& dict = vq.dict;
   FREE(vq, dict.first);
   dict.first = nullptr;
@@ -100,20 +100,20 @@ void ReleaseTree(Vq& vq) {
   dict.pool = nullptr;
 }
 
-size_t DefinitionSize(size_t strings_bytes, int nparams, size_t tail_bytes) {
-  return sizeof(Definition) + AlignedStrings(strings_bytes) +
+size_t definition_size(size_t strings_bytes, int nparams, size_t tail_bytes) {
+  return sizeof(Definition) + aligned_strings(strings_bytes) +
          static_cast<size_t>(nparams) * sizeof(ParamEntry) + tail_bytes;
 }
 
-Definition* InitDefinition(void* block, size_t strings_bytes, int nparams,
-                           bool with_table) {
+Definition* init_definition(void* block, size_t strings_bytes, int nparams,
+                            bool with_table) {
   Definition* d = new (block) Definition();
   uint8_t* after = static_cast<uint8_t*>(block) + sizeof(Definition);
   d->strings = after;
   d->nparams = static_cast<uint8_t>(nparams);
   if (with_table) {
     d->params =
-        reinterpret_cast<ParamEntry*>(after + AlignedStrings(strings_bytes));
+        reinterpret_cast<ParamEntry*>(after + aligned_strings(strings_bytes));
     for (int i = 0; i < nparams; ++i) new (&d->params[i]) ParamEntry();
   }
   return d;

@@ -43,9 +43,12 @@ struct Vertex {
 };
 
 /// True when the vertex is a node of the tree (not a definition).
-inline bool IsNode(const Vertex* v) {
+inline bool is_node(const Vertex* v) {
   return (v->flags & kCodeMask) == kCodeMask;
 }
+
+/// A default value begins with its 16-bit length.
+inline constexpr unsigned kDefaultValueHeader = 2;
 
 /// One parameter of a definition.
 struct ParamEntry {
@@ -88,7 +91,7 @@ enum SkipStringIndex {
 };
 
 /// The i-th (0..3) string of a definition: a pointer at its length byte.
-inline const uint8_t* DefString(const Definition* d, int i) {
+inline const uint8_t* def_string(const Definition* d, int i) {
   const uint8_t* s = d->strings;
   for (; i > 0; --i) s += 1 + s[0];
   return s;
@@ -96,16 +99,16 @@ inline const uint8_t* DefString(const Definition* d, int i) {
 
 /// The bytes one past the fourth string (the size of the packed area is this
 /// minus strings).
-inline size_t PackedStringsSize(const Definition* d) {
-  return static_cast<size_t>(DefString(d, 4) - d->strings);
+inline size_t packed_strings_size(const Definition* d) {
+  return static_cast<size_t>(def_string(d, 4) - d->strings);
 }
 
 /// True for a definition made by the text as a skip (.MCLIT./.MCCOM.).
-inline bool IsSkipDefinition(const Definition* d) {
+inline bool is_skip_definition(const Definition* d) {
   return (d->flags & kSystemFlag) == 0 && (d->flags & kSkipFlag) != 0;
 }
 /// True for a built-in directive.
-inline bool IsSystemDefinition(const Definition* d) {
+inline bool is_system_definition(const Definition* d) {
   return (d->flags & kSystemFlag) != 0;
 }
 
@@ -115,17 +118,17 @@ inline bool IsSystemDefinition(const Definition* d) {
 inline constexpr uint8_t kBodyEnd = 0;
 inline constexpr int kMaxLiteralRun = 127;
 /// The body byte that refers to parameter i (0..126).
-inline constexpr uint8_t ParamRefByte(int i) {
+inline constexpr uint8_t param_ref_byte(int i) {
   return static_cast<uint8_t>(0xFF - i);
 }
 /// The parameter that a body byte >= 0x81 refers to.
-inline constexpr int ParamOfRef(uint8_t b) { return 0xFF - b; }
+inline constexpr int param_of_ref(uint8_t b) { return 0xFF - b; }
 
 /// A macro's compiled body: right after its parameter table.
-inline uint8_t* BodyOf(Definition* d) {
+inline uint8_t* body_of(Definition* d) {
   return reinterpret_cast<uint8_t*>(d->params + d->nparams);
 }
-inline const uint8_t* BodyOf(const Definition* d) {
+inline const uint8_t* body_of(const Definition* d) {
   return reinterpret_cast<const uint8_t*>(d->params + d->nparams);
 }
 
@@ -133,16 +136,16 @@ inline const uint8_t* BodyOf(const Definition* d) {
 /// strings (strings_bytes, the lengths plus one length byte each) rounded up
 /// so that the parameter table is aligned, the table of nparams entries, then
 /// tail_bytes for the compiled body and the parameter names.
-size_t DefinitionSize(size_t strings_bytes, int nparams, size_t tail_bytes);
+size_t definition_size(size_t strings_bytes, int nparams, size_t tail_bytes);
 
-/// Lays a definition out at the start of a block of DefinitionSize() bytes:
+/// Lays a definition out at the start of a block of definition_size() bytes:
 /// a fresh header (flags 0, switched off, not linked) whose strings point into
 /// the block after it and whose params point at the table after the strings
 /// (null unless with_table: a skip definition keeps its priority in nparams
 /// and has no table).  The table entries are cleared.  The caller writes the
 /// strings, the flags and the body.
-Definition* InitDefinition(void* block, size_t strings_bytes, int nparams,
-                           bool with_table);
+Definition* init_definition(void* block, size_t strings_bytes, int nparams,
+                            bool with_table);
 
 /// A node of the keyword tree.
 struct Node : Vertex {

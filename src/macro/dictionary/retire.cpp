@@ -1,13 +1,13 @@
 #include "macro/dictionary/retire.h"
 
+#include "macro/base/memory.h"
 #include "macro/dictionary/control.h"
 #include "macro/dictionary/records.h"
-#include "macro/front/memory.h"
 #include "macro/vq.h"
 
 namespace vq {
 
-bool NothingElseOpen(const Vq& vq) {
+bool nothing_else_open(const Vq& vq) {
   const uint8_t* mode = list_head(vq.mem, kScanningModes);
   // A collected directive call purges down to its own mode frame.
   if (mode != nullptr && mode == vq.scan.purge_mark) mode = frame_link(mode);
@@ -15,28 +15,28 @@ bool NothingElseOpen(const Vq& vq) {
   return mode == nullptr || frame_link(mode) == nullptr;
 }
 
-void DiscardDefinition(Vq& vq, Definition* d) {
-  if (d == nullptr || IsSystemDefinition(d)) return;
+void discard_definition(Vq& vq, Definition* d) {
+  if (d == nullptr || is_system_definition(d)) return;
   DROPDEFAULTS(vq, d);
-  if (NothingElseOpen(vq)) {
-    ReleaseRetired(vq);
+  if (nothing_else_open(vq)) {
+    release_retired(vq);
     FREE(vq, d);
   } else {
     vq.retired.definitions.push_back(d);
   }
 }
 
-void DiscardSkipRecord(Vq& vq, SecondaryFrame* r) {
+void discard_skip_record(Vq& vq, SecondaryFrame* r) {
   if (r == nullptr || r == &vq.dict.end_record) return;
-  if (NothingElseOpen(vq)) {
-    ReleaseRetired(vq);
+  if (nothing_else_open(vq)) {
+    release_retired(vq);
     FREE(vq, r);
   } else {
     vq.retired.skip_records.push_back(r);
   }
 }
 
-void ReleaseRetired(Vq& vq) {
+void release_retired(Vq& vq) {
   Retired& retired = vq.retired;
   // A retired definition may have got default values since (a call of it
   // that ended inside .MCSET.).

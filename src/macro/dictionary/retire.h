@@ -22,19 +22,19 @@ struct Retired {
 
 /// True when no call or skip is open besides the directive call now ending
 /// (the one whose frames the purge mark names).
-bool NothingElseOpen(const Vq& vq);
+bool nothing_else_open(const Vq& vq);
 
 /// Frees a definition made by the text, its default values first; retires it
 /// instead while something else is open.  System definitions are left alone.
 /// Freeing while nothing is open releases the blocks retired earlier too.
-void DiscardDefinition(Vq& vq, Definition* d);
+void discard_definition(Vq& vq, Definition* d);
 
 /// Frees a skip record, or retires it while something else is open.  The
 /// static end record is left alone.
-void DiscardSkipRecord(Vq& vq, SecondaryFrame* r);
+void discard_skip_record(Vq& vq, SecondaryFrame* r);
 
 /// Frees every retired block.  Only safe when nothing is open that was open
 /// when they were retired (or at the end of the run).
-void ReleaseRetired(Vq& vq);
+void release_retired(Vq& vq);
 
 }  // namespace vq

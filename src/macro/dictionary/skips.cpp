@@ -13,15 +13,15 @@ namespace {
 
 // Adds the start of a keyword to a record's set: its first byte, or one more
 // empty keyword.
-void AddKeyStart(SkipRecord* r, const uint8_t* key) {
+void add_key_start(SkipRecord* r, const uint8_t* key) {
   if (key[0] == 0) {
     ++r->empties;
   } else {
-    AddStart(r, key[1]);
+    add_start(r, key[1]);
   }
 }
 
-bool StartsWith(const SkipRecord* r, uint8_t c) {
+bool starts_with(const SkipRecord* r, uint8_t c) {
   return r->keyword[0] != 0 && r->keyword[1] == c;
 }
 
@@ -39,10 +39,10 @@ void SKIPINSERT(Vq& vq, SkipRecord* r) {
     // null.
     SkipRecord* q = head;
     while (q->link != nullptr && q->link->count < p) {
-      AddKeyStart(q, key);
+      add_key_start(q, key);
       q = q->link;
     }
-    AddKeyStart(q, key);
+    add_key_start(q, key);
     r->link = q->link;
     q->link = r;
   }
@@ -53,7 +53,7 @@ void SKIPINSERT(Vq& vq, SkipRecord* r) {
     std::memset(r->starts, 0, sizeof r->starts);
     r->empties = 0;
   }
-  AddKeyStart(r, key);
+  add_key_start(r, key);
 }
 
 void SKIPUNLINK(SkipRecord* r, SkipRecord** head) {
@@ -76,17 +76,17 @@ void SKIPUNLINK(SkipRecord* r, SkipRecord** head) {
     return;
   }
   const uint8_t c = key[1];
-  if (after != nullptr && (after->empties != 0 || HasStart(after, c))) return;
+  if (after != nullptr && (after->empties != 0 || has_start(after, c))) return;
   // No record after r begins with c: only the records before q's last own
   // user of c keep it.
   SkipRecord* from = *head;
   for (SkipRecord* s = *head; s != after; s = s->link) {
-    if (StartsWith(s, c)) from = s->link;
+    if (starts_with(s, c)) from = s->link;
   }
-  for (SkipRecord* s = from; s != after; s = s->link) DropStart(s, c);
+  for (SkipRecord* s = from; s != after; s = s->link) drop_start(s, c);
 }
 
-SkipRecord* FindSkipRecord(SkipRecord* head, const uint8_t* text, size_t n) {
+SkipRecord* find_skip_record(SkipRecord* head, const uint8_t* text, size_t n) {
   for (SkipRecord* s = head; s != nullptr; s = s->link) {
     if (s->keyword[0] == n && std::memcmp(s->keyword + 1, text, n) == 0)
       return s;

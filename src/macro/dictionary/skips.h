@@ -37,13 +37,13 @@ struct SecondaryFrame {
 using SkipRecord = SecondaryFrame;
 
 /// Start-character set operations.
-inline bool HasStart(const SecondaryFrame* f, uint8_t c) {
+inline bool has_start(const SecondaryFrame* f, uint8_t c) {
   return (f->starts[c / 8] >> (c % 8)) & 1;
 }
-inline void AddStart(SecondaryFrame* f, uint8_t c) {
+inline void add_start(SecondaryFrame* f, uint8_t c) {
   f->starts[c / 8] = static_cast<uint8_t>(f->starts[c / 8] | (1u << (c % 8)));
 }
-inline void DropStart(SecondaryFrame* f, uint8_t c) {
+inline void drop_start(SecondaryFrame* f, uint8_t c) {
   f->starts[c / 8] = static_cast<uint8_t>(f->starts[c / 8] & ~(1u << (c % 8)));
 }
 
@@ -60,6 +60,6 @@ void SKIPUNLINK(SkipRecord* r, SkipRecord** head);
 
 /// The first record of a list whose keyword equals the n bytes at text exactly,
 /// or null.
-SkipRecord* FindSkipRecord(SkipRecord* head, const uint8_t* text, size_t n);
+SkipRecord* find_skip_record(SkipRecord* head, const uint8_t* text, size_t n);
 
 }  // namespace vq

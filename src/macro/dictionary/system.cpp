@@ -71,12 +71,12 @@ constexpr SystemEntry kSystemTable[kSystemCount] = {
      ".MCEND."},
 };
 
-constexpr int CountParams() {
+constexpr int count_params() {
   int n = 0;
   for (const SystemEntry& e : kSystemTable) n += e.nparams;
   return n;
 }
-static_assert(CountParams() == kSystemParamEntries,
+static_assert(count_params() == kSystemParamEntries,
               "room for every system parameter");
 
 // Index of .MCBRK. in the table: the owner of the end record.
@@ -84,7 +84,7 @@ constexpr int kBreakIndex = 2;
 // Priority of the end record: every skip goes before it.
 constexpr uint8_t kEndPriority = 255;
 
-uint8_t* PackString(uint8_t* at, const char* text) {
+uint8_t* pack_string(uint8_t* at, const char* text) {
   const size_t n = std::strlen(text);
   *at++ = static_cast<uint8_t>(n);
   std::memcpy(at, text, n);
@@ -101,10 +101,10 @@ Dictionary::Dictionary() {
     d.flags = static_cast<uint8_t>(kSystemFlag | e.code);
     d.nparams = static_cast<uint8_t>(e.nparams);
     d.strings = sys_strings[i];
-    uint8_t* at = PackString(d.strings, e.keyword);
-    at = PackString(at, "");
-    at = PackString(at, e.delimiter);
-    PackString(at, e.closer);
+    uint8_t* at = pack_string(d.strings, e.keyword);
+    at = pack_string(at, "");
+    at = pack_string(at, e.delimiter);
+    pack_string(at, e.closer);
     if (e.nparams > 0) {
       d.params = &sys_params[next_param];
       for (int p = 0; p < e.nparams; ++p)
@@ -116,22 +116,22 @@ Dictionary::Dictionary() {
   end_record.count = kEndPriority;
   end_record.owner = &sys[kBreakIndex];
   end_record.keyword = sys[kBreakIndex].strings;
-  AddStart(&end_record, '.');
+  add_start(&end_record, '.');
 }
 
-int LOADSYSTEM(Vq& vq) {
+bool LOADSYSTEM(Vq& vq) {
   Dictionary& dict = vq.dict;
   dict.end_record.link = nullptr;
   dict.active_skips = &dict.end_record;
   // At start-up the table is normally already there; make sure of it.
-  if (dict.first == nullptr && !AllocFirstTable(vq)) return 0;
+  if (dict.first == nullptr && !alloc_first_table(vq)) return false;
   for (Definition& d : dict.sys) {
-    if (!ENTER(vq, &d)) return 0;
+    if (!ENTER(vq, &d)) return false;
   }
-  return 1;
+  return true;
 }
 
-Definition* SystemByCode(Dictionary& dict, int code) {
+Definition* system_by_code(Dictionary& dict, int code) {
   for (Definition& d : dict.sys) {
     if ((d.flags & kCodeMask) == code) return &d;
   }

@@ -27,11 +27,11 @@ enum DirectiveCode {
 };
 
 /// Makes the end record the whole active skip list, then enters the fourteen
-/// system definitions in table order.  Result 1, or 0 as soon as one ENTER
+/// system definitions in table order.  True, or false as soon as one ENTER
 /// fails (the rest are then not entered).
-int LOADSYSTEM(Vq& vq);
+bool LOADSYSTEM(Vq& vq);
 
 /// The system definition with the given directive code (1..14), or null.
-Definition* SystemByCode(Dictionary& dict, int code);
+Definition* system_by_code(Dictionary& dict, int code);
 
 }  // namespace vq

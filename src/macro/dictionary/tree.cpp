@@ -10,43 +10,43 @@ namespace {
 
 // The keyword that names a vertex: a definition's own, a node's
 // representative's.
-const uint8_t* KeyOf(Vertex* v) {
-  return IsNode(v) ? static_cast<Node*>(v)->rep->strings
-                   : static_cast<Definition*>(v)->strings;
+const uint8_t* key_of(Vertex* v) {
+  return is_node(v) ? static_cast<Node*>(v)->rep->strings
+                    : static_cast<Definition*>(v)->strings;
 }
 
 // A vertex that just moved into a slot under p: a node gets p as parent, a
 // chain's bottom definition links to p.
-void Reattach(Vertex* v, Node* p) {
-  if (IsNode(v)) {
+void reattach(Vertex* v, Node* p) {
+  if (is_node(v)) {
     static_cast<Node*>(v)->set_parent(p);
   } else {
-    ChainBottom(static_cast<Definition*>(v))->link = p;
+    chain_bottom(static_cast<Definition*>(v))->link = p;
   }
 }
 
 }  // namespace
 
-Definition* ChainBottom(Definition* d) {
-  while (d->link != nullptr && !IsNode(d->link))
+Definition* chain_bottom(Definition* d) {
+  while (d->link != nullptr && !is_node(d->link))
     d = static_cast<Definition*>(d->link);
   return d;
 }
 
-int ChainLength(const Definition* d) {
+int chain_length(const Definition* d) {
   int n = 1;
   for (const Definition* up = d->back; up != nullptr; up = up->back) ++n;
-  for (const Vertex* down = d->link; down != nullptr && !IsNode(down);
+  for (const Vertex* down = d->link; down != nullptr && !is_node(down);
        down = down->link)
     ++n;
   return n;
 }
 
 SlotAndParent SLOTOF(Vq& vq, Vertex* x) {
-  const uint8_t* key = KeyOf(x);
+  const uint8_t* key = key_of(x);
   Vertex* p = x->link;
-  if (!IsNode(x)) {
-    while (p != nullptr && !IsNode(p)) p = p->link;
+  if (!is_node(x)) {
+    while (p != nullptr && !is_node(p)) p = p->link;
   }
   SlotAndParent sp;
   sp.parent = static_cast<Node*>(p);
@@ -62,7 +62,7 @@ SlotAndParent SLOTOF(Vq& vq, Vertex* x) {
   return sp;
 }
 
-void TakeSlot(Vq& vq, Definition* occupant, Definition* successor) {
+void take_slot(Vq& vq, Definition* occupant, Definition* successor) {
   SlotAndParent sp = SLOTOF(vq, occupant);
   if (sp.slot.get() == occupant) sp.slot.put(successor);
 }
@@ -81,8 +81,8 @@ void ADDCOUNT(Node* v, int delta) {
 Definition* FIRSTREP(Node* v) {
   for (Vertex* child : v->children) {
     if (child == nullptr) continue;
-    return IsNode(child) ? static_cast<Node*>(child)->rep
-                         : static_cast<Definition*>(child);
+    return is_node(child) ? static_cast<Node*>(child)->rep
+                          : static_cast<Definition*>(child);
   }
   return nullptr;
 }
@@ -126,7 +126,7 @@ void stack_on_occupant(const EnterPlace& e) {
     // Everything of the keyword is switched off: d goes directly below.
     d->link = old->link;
     old->link = d;
-    if (d->link != nullptr && !IsNode(d->link))
+    if (d->link != nullptr && !is_node(d->link))
       static_cast<Definition*>(d->link)->back = d;
     d->back = old;
   }
@@ -197,11 +197,11 @@ Node* split_at(Vq& vq, const EnterPlace& e) {
 // The new node takes v's place in its slot, holding v and d.
 void install_node(const EnterPlace& e, Node* fresh) {
   Vertex* v = e.at.vertex;
-  fresh->count = 1 + (IsNode(v) ? static_cast<Node*>(v)->count
-                                : static_cast<uint32_t>(ChainLength(
-                                      static_cast<Definition*>(v))));
+  fresh->count = 1 + (is_node(v) ? static_cast<Node*>(v)->count
+                                 : static_cast<uint32_t>(chain_length(
+                                       static_cast<Definition*>(v))));
   e.sp.slot.put(fresh);
-  Reattach(v, fresh);
+  reattach(v, fresh);
   e.d->link = fresh;
   e.d->back = nullptr;
   ADDCOUNT(e.p(), +1);
@@ -220,8 +220,8 @@ bool ENTER(Vq& vq, Definition* d) {
   e.at = LOOKUP(vq, e.key + 1, e.n, Purpose::kInsert);
   if (e.at.vertex != nullptr) {
     Vertex* v = e.at.vertex;
-    e.s = KeyOf(v);
-    e.b = IsNode(v) ? static_cast<Node*>(v)->depth : e.s[0];
+    e.s = key_of(v);
+    e.b = is_node(v) ? static_cast<Node*>(v)->depth : e.s[0];
     e.sp = SLOTOF(vq, v);
   }
 
@@ -258,7 +258,7 @@ bool ENTER(Vq& vq, Definition* d) {
 void REMOVE(Vq& vq, Definition* d) {
   SlotAndParent sp = SLOTOF(vq, d);
   Node* p = sp.parent;
-  const bool has_older = d->link != nullptr && !IsNode(d->link);
+  const bool has_older = d->link != nullptr && !is_node(d->link);
   if (has_older || d->back != nullptr) {
     if (has_older) {
       Definition* older = static_cast<Definition*>(d->link);
@@ -309,7 +309,7 @@ Node* PRUNE(Vq& vq, Node* v, Definition* d) {
 
   // v has a single entry: it takes v's place in the parent's slot.
   sp.slot.put(only);
-  Reattach(only, sp.parent);
+  reattach(only, sp.parent);
   PUTNODE(vq, v);
   return sp.parent;
 }

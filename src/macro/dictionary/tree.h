@@ -24,10 +24,10 @@ enum class Purpose {
 /// meets there (the matched length m is the index of the first byte of K not
 /// yet matched).
 enum class LookupOutcome {
-  kNoFirstEntry,      ///< no vertex for K's first byte
-  kKeyExtendsText,    ///< a definition whose keyword is longer and starts with K
-  kKeyIsPrefix,       ///< a definition whose keyword is a prefix of K or K itself
-  kDiffersAtKey,      ///< a definition; first difference at m
+  kNoFirstEntry,    ///< no vertex for K's first byte
+  kKeyExtendsText,  ///< a definition whose keyword is longer and starts with K
+  kKeyIsPrefix,     ///< a definition whose keyword is a prefix of K or K itself
+  kDiffersAtKey,    ///< a definition; first difference at m
   kEndsBeforeBranch,  ///< a node, K ending before its depth (or at the depth
                       ///< of a low-nibble node)
   kEndsAtEmptyNode,   ///< a high-nibble node, K ending at its depth, no chain
@@ -134,19 +134,19 @@ void WALK(Vq& vq, const WalkActions& actions);
 /// successor takes the slot that occupant holds (switching a keyword's
 /// definitions off and on moves the current one); nothing when occupant is
 /// not in its slot.
-void TakeSlot(Vq& vq, Definition* occupant, Definition* successor);
+void take_slot(Vq& vq, Definition* occupant, Definition* successor);
 
 /// Number of definitions in the chain of d, switched-off ones above it
 /// included.
-int ChainLength(const Definition* d);
+int chain_length(const Definition* d);
 /// The bottom (oldest) definition of d's chain.
-Definition* ChainBottom(Definition* d);
+Definition* chain_bottom(Definition* d);
 
 /// Allocates and clears the first-character table (256 entries); false when
 /// the heap refuses (reported by ALLOC).
-bool AllocFirstTable(Vq& vq);
+bool alloc_first_table(Vq& vq);
 /// Releases the first-character table and the blocks the node pool was carved
 /// from.  Run at the end, after the dictionary has been cleared.
-void ReleaseTree(Vq& vq);
+void release_tree(Vq& vq);
 
 }  // namespace vq

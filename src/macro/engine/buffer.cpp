@@ -1,7 +1,7 @@
 #include "macro/engine/buffer.h"
 
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -12,12 +12,12 @@ void init_buffer(TextBuffer& buf, uint8_t* block, int size) {
   buf.VIEWPTR = block;
   buf.OUTPTR = block;
   buf.BUFEND = block + size;
-  buf.MIDPTR = block + size / 2;
-  buf.SCANPTR = buf.MIDPTR;
-  buf.TEXTEND = buf.MIDPTR;
-  buf.QUARTPTR = buf.MIDPTR + (buf.BUFEND - buf.MIDPTR) / 2;
+  buf.mid_ptr = block + size / 2;
+  buf.SCANPTR = buf.mid_ptr;
+  buf.TEXTEND = buf.mid_ptr;
+  buf.quarter_ptr = buf.mid_ptr + (buf.BUFEND - buf.mid_ptr) / 2;
   // Set for real when a comment region opens; until then a harmless place.
-  buf.COMMPTR = buf.MIDPTR;
+  buf.COMMPTR = buf.mid_ptr;
   buf.flush_changed = false;
 }
 
@@ -31,11 +31,11 @@ int FLUSH(Vq& vq) {
   b.flush_changed = false;
   long freed;
   uint8_t* target;
-  if ((current_mode(vq) & 0x80) != 0) {
+  if ((current_mode(vq) & kModeCall) != 0) {
     // A call is being collected: nothing is final yet.
     freed = 0;
-    target = b.MIDPTR;
-    if (b.MIDPTR <= b.OUTPTR || b.MIDPTR >= b.SCANPTR) {
+    target = b.mid_ptr;
+    if (b.mid_ptr <= b.OUTPTR || b.mid_ptr >= b.SCANPTR) {
       target = b.OUTPTR + (b.SCANPTR - b.OUTPTR) / 2;
     }
   } else {
@@ -52,14 +52,14 @@ int FLUSH(Vq& vq) {
     freed = view - b.BUFBASE;
     b.OUTPTR = to;
     b.VIEWPTR = b.BUFBASE;
-    target = b.MIDPTR;
+    target = b.mid_ptr;
     // Past the middle, the scan region follows the bottom by the same
     // distance, so that the gap keeps its size.
-    if (b.OUTPTR >= b.MIDPTR) target = b.SCANPTR - freed;
+    if (b.OUTPTR >= b.mid_ptr) target = b.SCANPTR - freed;
   }
 
   long moved;
-  if (b.SCANPTR > b.QUARTPTR) {
+  if (b.SCANPTR > b.quarter_ptr) {
     moved = b.SCANPTR - target;
     if (moved > 0) b.flush_changed = true;
     uint8_t* to = target;
@@ -76,7 +76,7 @@ int FLUSH(Vq& vq) {
 void MOVTXT(Vq& vq, const uint8_t* s, uint8_t* d, int n) {
   if (n < 0) {
     write_line(vq, "NEGATIVE LENGTH AT MOVTXT");
-    REPORT(vq, INTERNAL);
+    REPORT(vq, Diagnostic::kInternal);
     return;
   }
   for (int i = 0; i < n; ++i) d[i] = s[i];

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/front/textfile.h"
+#include "macro/base/textfile.h"
 
 namespace vq {
 
@@ -25,8 +25,8 @@ struct TextBuffer {
   uint8_t* SCANPTR = nullptr;  ///< the next byte to be scanned
   uint8_t* TEXTEND = nullptr;  ///< end of the text read so far
   uint8_t* BUFEND = nullptr;   ///< end of the block
-  uint8_t* MIDPTR = nullptr;   ///< BUFBASE + B/2: home of the scan region
-  uint8_t* QUARTPTR =
+  uint8_t* mid_ptr = nullptr;  ///< BUFBASE + B/2: home of the scan region
+  uint8_t* quarter_ptr =
       nullptr;                 ///< the three-quarter mark: compaction threshold
   uint8_t* COMMPTR = nullptr;  ///< where the current comment region began
 
@@ -62,7 +62,7 @@ int read_input_byte(Vq& vq);
 int READLINE(Vq& vq, uint8_t* d, int n);
 
 /// Reads input into FILL and advances TEXTEND.  Result: bytes read.
-int FILL(Vq& vq);
+int fill_buffer(Vq& vq);
 
 /// Writes finished text out and moves the scan region down when it passed
 /// the three-quarter mark.  Result: a count of progress, 0 when no room could

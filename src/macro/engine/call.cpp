@@ -3,14 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include "macro/dictionary/execute.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/system.h"
 #include "macro/dictionary/tree.h"
 #include "macro/engine/buffer.h"
+#include "macro/engine/execute.h"
 #include "macro/engine/process.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -31,7 +31,7 @@ uint16_t arg_length(const uint8_t* frame) {
 // texts pushed.
 int push_arguments(Vq& vq, const Definition* d, uint8_t*& p) {
   int pushed = 0;
-  const int head = DefString(d, kKeyword)[0] + DefString(d, kOpener)[0];
+  const int head = def_string(d, kKeyword)[0] + def_string(d, kOpener)[0];
   for (uint8_t* fr = list_head(vq.mem, kFoundKeywords); fr != nullptr;
        fr = frame_link(fr)) {
     const auto* frame = reinterpret_cast<const FoundFrame*>(fr);
@@ -85,7 +85,7 @@ void expand(Vq& vq, const Definition* d, const ArgEntry* table) {
   const bool rescan = (d->flags & kNoRescanFlag) == 0;
   if (rescan && !may_rescan(vq)) return;
   uint8_t* q = b.OUTPTR;
-  for (const uint8_t* body = BodyOf(d); *body != kBodyEnd;) {
+  for (const uint8_t* body = body_of(d); *body != kBodyEnd;) {
     const uint8_t item = *body++;
     const uint8_t* src;
     int n;
@@ -94,13 +94,13 @@ void expand(Vq& vq, const Definition* d, const ArgEntry* table) {
       n = item;
       body += item;
     } else {
-      const int i = ParamOfRef(item);
+      const int i = param_of_ref(item);
       if (table == nullptr || i >= d->nparams) continue;
       src = table[i].text;
       n = table[i].length;
     }
     if (b.SCANPTR - q < n) {
-      REPORT(vq, BUF_OVFL);
+      REPORT(vq, Diagnostic::kBufOvfl);
       break;
     }
     MOVTXT(vq, src, q, n);
@@ -138,8 +138,8 @@ void start_of_call(Vq& vq, const Definition* d) {
 void BEGCALL(Vq& vq) {
   Definition* d = vq.scan.found.def;
   TextBuffer& b = vq.buf;
-  const uint8_t* keyword = DefString(d, kKeyword);
-  const uint8_t* opener = DefString(d, kOpener);
+  const uint8_t* keyword = def_string(d, kKeyword);
+  const uint8_t* opener = def_string(d, kOpener);
   if (d->nparams == 0 || !keyword_matches(vq, opener, b.SCANPTR + keyword[0])) {
     ENDCALL(vq);
     return;
@@ -149,11 +149,11 @@ void BEGCALL(Vq& vq) {
   if (mode != nullptr) {
     *mode = static_cast<uint8_t>(outer | kModeCall);
     if (PUSHSEC(vq, nullptr, kSecondaryFlag | kCloserFlag, d,
-                DefString(d, kCloser))) {
+                def_string(d, kCloser))) {
       bool started = true;
       if (d->nparams > 1) {
         started = PUSHSEC(vq, current_set(vq), kSecondaryFlag, d,
-                          DefString(d, kDelimiter));
+                          def_string(d, kDelimiter));
       }
       started = started && PUSHFOUND(vq);
       if (!started) {
@@ -161,7 +161,7 @@ void BEGCALL(Vq& vq) {
         // could not find its arguments again: it is not started, and its
         // keyword and opener stay plain text.
         PURGE(vq, mode);
-      } else if (IsSystemDefinition(d)) {
+      } else if (is_system_definition(d)) {
         start_of_call(vq, d);
       }
     } else {
@@ -217,7 +217,7 @@ void ENDCALL(Vq& vq) {
   vq.scan.nargs = table == nullptr ? 0 : d->nparams;
   vq.scan.purge_mark = purge_mark;
   const int k = found_keyword(f)[0];
-  const bool system = IsSystemDefinition(d);
+  const bool system = is_system_definition(d);
   // A directive acts while the call's text is still in the buffer, so that
   // its reports can show it.
   if (!set_mode && system) EXECUTE(vq, d);
@@ -250,7 +250,7 @@ bool SETDEFAULT(Vq& vq, ParamEntry& p, const ArgEntry& a) {
   if (a.length == 0) return true;
   auto* block = static_cast<uint8_t*>(ALLOC(vq, a.length + kArgTextHeader));
   if (block == nullptr) {
-    REPORT(vq, DEF_OVFL);
+    REPORT(vq, Diagnostic::kDefOvfl);
     return false;
   }
   std::memcpy(block, &a.length, sizeof a.length);

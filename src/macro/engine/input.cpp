@@ -68,7 +68,7 @@ int READLINE(Vq& vq, uint8_t* d, int n) {
   return stored;
 }
 
-int FILL(Vq& vq) {
+int fill_buffer(Vq& vq) {
   TextBuffer& b = vq.buf;
   long room = b.BUFEND - b.TEXTEND;
   if (room <= 0) return 0;

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
 #include "macro/engine/buffer.h"
 #include "macro/engine/call.h"
 #include "macro/engine/skip.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -30,7 +30,7 @@ SecondaryFrame* longest_secondary(const Vq& vq, SecondaryFrame* s) {
 // Reads input into FILL; the text put back in front of the scanner keeps
 // its place relative to TEXTEND.
 int fill(Vq& vq) {
-  const int n = FILL(vq);
+  const int n = fill_buffer(vq);
   if (vq.scan.pending_tail >= 0) vq.scan.pending_tail += n;
   return n;
 }
@@ -78,7 +78,7 @@ void pass_plain_run(Vq& vq, const SecondaryFrame* s, bool primaries,
       while (p != end && first[*p] == nullptr) ++p;
     }
   } else {
-    while (p != end && !HasStart(s, *p) &&
+    while (p != end && !has_start(s, *p) &&
            (first == nullptr || first[*p] == nullptr)) {
       ++p;
     }
@@ -106,7 +106,7 @@ void abort_open(Vq& vq) {
 
 const uint8_t* found_keyword(const Found& f) {
   if (f.sec != nullptr) return f.sec->keyword;
-  if (f.def != nullptr) return DefString(f.def, kKeyword);
+  if (f.def != nullptr) return def_string(f.def, kKeyword);
   return nullptr;
 }
 
@@ -124,12 +124,12 @@ bool may_rescan(Vq& vq) {
     sc.rescans = 0;
   }
   if (sc.rescan_budget == 0) {
-    if (!sc.halted) REPORT(vq, BUF_OVFL);
+    if (!sc.halted) REPORT(vq, Diagnostic::kBufOvfl);
     sc.halted = true;
     return false;
   }
   if (++sc.rescans > sc.max_rescans) {
-    REPORT(vq, BUF_OVFL);
+    REPORT(vq, Diagnostic::kBufOvfl);
     sc.rescans = 0;
     return false;
   }
@@ -177,21 +177,21 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
       if (!can_match) {
         if ((b.OUTPTR == b.BUFBASE || (mode & kModeCall) != 0) &&
             (mode & kModeComment) == 0 && !b.EOTEXT) {
-          REPORT(vq, LONG_CALL);
+          REPORT(vq, Diagnostic::kLongCall);
         }
         break;
       }
     }
     // Match at SCANPTR: the longest secondary keyword of the set, then the
     // tree; on equal lengths the secondary keyword stays.
-    if (s != nullptr && (s->empties != 0 || HasStart(s, *b.SCANPTR))) {
+    if (s != nullptr && (s->empties != 0 || has_start(s, *b.SCANPTR))) {
       found.sec = longest_secondary(vq, s);
     }
     if (primaries) {
       Definition* d = lookup_match(vq, b.SCANPTR,
                                    static_cast<size_t>(b.TEXTEND - b.SCANPTR));
-      if (d != nullptr &&
-          (found.none() || DefString(d, kKeyword)[0] > found.sec->keyword[0])) {
+      if (d != nullptr && (found.none() || def_string(d, kKeyword)[0] >
+                                               found.sec->keyword[0])) {
         found.sec = nullptr;
         found.def = d;
       }
@@ -304,7 +304,7 @@ bool PUSHSEC(Vq& vq, SecondaryFrame* chain, uint8_t bits, Definition* owner,
   if (k[0] == 0) {
     ++f->empties;
   } else {
-    AddStart(f, k[1]);
+    add_start(f, k[1]);
   }
   return true;
 }
@@ -326,7 +326,7 @@ void ABORTALL(Vq& vq) {
   }
   Memory& mem = vq.mem;
   if (mem.top != mem.base) {
-    REPORT(vq, NOT_ENDED);
+    REPORT(vq, Diagnostic::kNotEnded);
     // The base mode frame's payload: PURGE stops at the base before it.
     PURGE(vq, mem.base + kFrameHeaderSize);
   }

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
 #include "macro/engine/buffer.h"
 #include "macro/engine/call.h"
 #include "macro/engine/process.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/level.h"
 #include "macro/vq.h"
 
@@ -16,11 +16,18 @@ namespace vq {
 
 namespace {
 
+// A skip's priority byte: its low digit sets the threshold of the regions it
+// opens, in steps of 16.
+constexpr uint8_t kPriorityLevelMask = 0x0F;
+constexpr int kPriorityLevelStep = 16;
+// At the earlier level a priority byte from here on counted as negative.
+constexpr uint8_t kSignedPriorityStart = 0x80;
+
 // True when a skip of the given priority may open inside a region whose
 // threshold is given.  The earlier level compared the priority as a signed
 // byte, so that a priority of 0x80 or more reaches every threshold.
 bool reaches(uint8_t priority, int threshold) {
-  if (kEarlierLevel && priority >= 0x80) return true;
+  if (kEarlierLevel && priority >= kSignedPriorityStart) return true;
   return priority >= threshold;
 }
 
@@ -42,14 +49,14 @@ void BEGSKIP(Vq& vq) {
   const Found f = vq.scan.found;
   const uint8_t m = current_mode(vq);
   Definition* s = f.sec != nullptr ? f.sec->owner : f.def;
-  if (IsSystemDefinition(s)) {
+  if (is_system_definition(s)) {
     // The break directive, reached through the end record: everything is
     // abandoned, and its keyword, left in place, is found again as a
     // directive.
     start_of_call(vq, s);
     return;
   }
-  const uint8_t* keyword = DefString(s, kSkipBeg);
+  const uint8_t* keyword = def_string(s, kSkipBeg);
   uint8_t* mode = PUSH(vq, kScanningModes, 1);
   if (mode == nullptr) {
     copy_scanned(vq, keyword[0]);
@@ -58,7 +65,7 @@ void BEGSKIP(Vq& vq) {
   *mode = 0;
   if ((m & kModeSkip) == 0) {
     // Outermost opener: replaced in the output by the NEWBEG text.
-    const uint8_t* newbeg = DefString(s, kSkipNewBeg);
+    const uint8_t* newbeg = def_string(s, kSkipNewBeg);
     if (b.SCANPTR - b.OUTPTR < newbeg[0] - keyword[0]) {
       Scanner& sc = vq.scan;
       if (sc.stuck_opener == s && sc.stuck_progress == sc.progress) {
@@ -70,7 +77,7 @@ void BEGSKIP(Vq& vq) {
         copy_scanned(vq, keyword[0]);
       } else {
         // The opener stays in place to be found again.
-        REPORT(vq, BUF_OVFL);
+        REPORT(vq, Diagnostic::kBufOvfl);
         sc.stuck_opener = s;
         sc.stuck_progress = sc.progress;
       }
@@ -92,11 +99,11 @@ void BEGSKIP(Vq& vq) {
   *mode = region;
   // Inside the region: its closer, then every active skip whose priority
   // reaches the threshold that the low digit of its own priority sets.
-  const int threshold = (s->nparams & 0x0F) * 16;
+  const int threshold = (s->nparams & kPriorityLevelMask) * kPriorityLevelStep;
   SkipRecord* r = vq.dict.active_skips;
   while (r != nullptr && !reaches(r->count, threshold)) r = r->link;
   if (!PUSHSEC(vq, r, kSecondaryFlag | kCloserFlag, s,
-               DefString(s, kSkipEnd))) {
+               def_string(s, kSkipEnd))) {
     POP(vq, kScanningModes);
   }
 }
@@ -115,9 +122,9 @@ void ENDSKIP(Vq& vq) {
   }
   // Outermost closer: replaced in the input by the NEWEND text, which is
   // scanned next.
-  const uint8_t* newend = DefString(owner, kSkipNewEnd);
+  const uint8_t* newend = def_string(owner, kSkipNewEnd);
   if (b.SCANPTR - b.OUTPTR < newend[0] - closer[0]) {
-    REPORT(vq, BUF_OVFL);
+    REPORT(vq, Diagnostic::kBufOvfl);
     return;
   }
   if (newend[0] > 0 && !may_rescan(vq)) {

@@ -76,13 +76,13 @@ TEST_F(ClearTest, LeavesTheSystemDirectivesAndKeepsTheLookahead) {
   EXPECT_EQ(vq().dict.end_record.link, nullptr);
   EXPECT_EQ(vq().dict.off_skips, nullptr);
   for (Definition& d : vq().dict.sys) {
-    const uint8_t* key = DefString(&d, kKeyword);
+    const uint8_t* key = def_string(&d, kKeyword);
     EXPECT_EQ(lookup_match(vq(), key + 1, key[0]), &d);
     for (int i = 0; i < d.nparams; ++i) EXPECT_EQ(d.params[i].defval, nullptr);
   }
   for (const char* gone : {"KEYWORD_OF_TWENTY_20", "K", "<<", "{"}) {
     EXPECT_EQ(lookup_match(vq(), reinterpret_cast<const uint8_t*>(gone),
-                          std::string(gone).size()),
+                           std::string(gone).size()),
               nullptr)
         << gone;
   }

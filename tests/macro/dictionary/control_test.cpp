@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "macro/front/memory.h"
+#include "macro/base/memory.h"
 #include "macro/front/vq_fixture.h"
 
 namespace vq {
@@ -28,9 +28,9 @@ TEST_F(ControlTest, FrameBelowFollowsTheStackAcrossChunks) {
   }
   frames.push_back(PUSH(vq(), kScanningModes, 1));
   ASSERT_GE(frames.size(), 5u);
-  EXPECT_EQ(FrameBelow(mem, frames[0]), nullptr);
+  EXPECT_EQ(frame_below(mem, frames[0]), nullptr);
   for (std::size_t i = 1; i < frames.size(); ++i) {
-    EXPECT_EQ(FrameBelow(mem, frames[i]), frames[i - 1]) << "frame " << i;
+    EXPECT_EQ(frame_below(mem, frames[i]), frames[i - 1]) << "frame " << i;
   }
   PURGE(vq(), frames[1]);
   EXPECT_EQ(newest_frame(mem), frames[0]);

@@ -27,16 +27,16 @@ std::string text_of(const uint8_t* counted) {
 std::string show(const Definition* d) {
   std::string s;
   for (int i = 0; i < 4; ++i)
-    s += (i > 0 ? "|" : "") + text_of(DefString(d, i));
+    s += (i > 0 ? "|" : "") + text_of(def_string(d, i));
   if ((d->flags & kNoRescanFlag) != 0) s += " unscanned";
   s += " [";
   for (int i = 0; i < d->nparams; ++i) {
     s += (i > 0 ? "," : "") + text_of(d->params[i].keyword);
   }
   s += "]";
-  for (const uint8_t* b = BodyOf(d); *b != kBodyEnd;) {
+  for (const uint8_t* b = body_of(d); *b != kBodyEnd;) {
     if (*b > kMaxLiteralRun) {
-      s += " @" + std::to_string(ParamOfRef(*b++));
+      s += " @" + std::to_string(param_of_ref(*b++));
     } else {
       const int n = *b++;
       s += " " + std::to_string(n) + "'" +
@@ -51,7 +51,7 @@ std::string show(const Definition* d) {
 const Definition* find(Vq& vq, const std::string& key) {
   const auto* text = reinterpret_cast<const uint8_t*>(key.data());
   const Definition* d = lookup_match(vq, text, key.size());
-  if (d == nullptr || text_of(DefString(d, kKeyword)) != key) return nullptr;
+  if (d == nullptr || text_of(def_string(d, kKeyword)) != key) return nullptr;
   return d;
 }
 
@@ -210,9 +210,9 @@ TEST(DefineTest, SkipDefinitionsAndTheirRecords) {
   EXPECT_EQ(com->flags, kSkipFlag);
   EXPECT_EQ(lit->nparams, 0x12);
   EXPECT_EQ(lit->params, nullptr);
-  EXPECT_EQ(text_of(DefString(lit, kSkipNewBeg)) +
-                text_of(DefString(lit, kSkipEnd)) +
-                text_of(DefString(lit, kSkipNewEnd)),
+  EXPECT_EQ(text_of(def_string(lit, kSkipNewBeg)) +
+                text_of(def_string(lit, kSkipEnd)) +
+                text_of(def_string(lit, kSkipNewEnd)),
             "[>>]");
   // The active skip list in ascending priority, the end record last.
   std::string list;
@@ -235,7 +235,7 @@ std::string system_strings(const Vq& vq) {
   std::string s;
   for (const Definition& d : vq.dict.sys) {
     for (int i = 0; i < 4; ++i)
-      s += (i > 0 ? "|" : "") + text_of(DefString(&d, i));
+      s += (i > 0 ? "|" : "") + text_of(def_string(&d, i));
     s += "\n";
   }
   return s;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "macro/base/memory.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
 #include "macro/vq.h"
 
 namespace vq::testing {
@@ -28,11 +28,11 @@ class DictTest {
     vq_->front.dump_threshold = 99;
     vq_->front.context_threshold = 99;
     vq_->front.marker_threshold = 99;
-    AllocFirstTable(*vq_);
+    alloc_first_table(*vq_);
   }
   ~DictTest() {
     for (Definition* d : made_) FREE(*vq_, d);
-    ReleaseTree(*vq_);
+    release_tree(*vq_);
     vq_close(vq_->front.std_err);
     vq_close(vq_->front.error_file);
   }
@@ -45,14 +45,14 @@ class DictTest {
   /// holds tag, which the printed form shows for chains.
   Definition* Make(const std::string& key, const std::string& tag = "") {
     const size_t strings = 4 + key.size() + tag.size();
-    void* block = ALLOC(*vq_, DefinitionSize(strings, 0, 1));
-    Definition* d = InitDefinition(block, strings, 0, true);
+    void* block = ALLOC(*vq_, definition_size(strings, 0, 1));
+    Definition* d = init_definition(block, strings, 0, true);
     uint8_t* at = d->strings;
     for (const std::string* s : {&key, &kEmpty, &kEmpty, &tag}) {
       *at++ = static_cast<uint8_t>(s->size());
       for (char c : *s) *at++ = static_cast<uint8_t>(c);
     }
-    BodyOf(d)[0] = kBodyEnd;
+    body_of(d)[0] = kBodyEnd;
     made_.push_back(d);
     return d;
   }
@@ -96,7 +96,7 @@ inline std::string KeyText(const Definition* d) {
 
 /// The tag a test gave a definition (its closer).
 inline std::string TagOf(const Definition* d) {
-  const uint8_t* t = DefString(d, kCloser);
+  const uint8_t* t = def_string(d, kCloser);
   return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
 }
 
@@ -104,7 +104,7 @@ inline std::string TagOf(const Definition* d) {
 inline std::vector<Definition*> ChainOf(Definition* d) {
   while (d->back != nullptr) d = d->back;
   std::vector<Definition*> chain;
-  for (Vertex* v = d; v != nullptr && !IsNode(v); v = v->link) {
+  for (Vertex* v = d; v != nullptr && !is_node(v); v = v->link) {
     chain.push_back(static_cast<Definition*>(v));
   }
   return chain;
@@ -112,7 +112,7 @@ inline std::vector<Definition*> ChainOf(Definition* d) {
 
 /// A keyword for a failure message or a shape: printable bytes as they are,
 /// others as \xHH.
-inline std::string Printable(const uint8_t* s, size_t n) {
+inline std::string printable_text(const uint8_t* s, size_t n) {
   std::string out;
   char hex[8];
   for (size_t i = 0; i < n; ++i) {
@@ -127,7 +127,7 @@ inline std::string Printable(const uint8_t* s, size_t n) {
 }
 
 inline std::string ChainText(Definition* occupant) {
-  std::string out = Printable(occupant->strings + 1, occupant->strings[0]);
+  std::string out = printable_text(occupant->strings + 1, occupant->strings[0]);
   std::vector<Definition*> chain = ChainOf(occupant);
   if (chain.size() > 1 || occupant->active != 1) {
     out += "(";
@@ -143,7 +143,7 @@ inline std::string ChainText(Definition* occupant) {
 }
 
 inline std::string VertexText(Vertex* v) {
-  if (!IsNode(v)) return ChainText(static_cast<Definition*>(v));
+  if (!is_node(v)) return ChainText(static_cast<Definition*>(v));
   Node* n = static_cast<Node*>(v);
   std::string out = "[" + std::to_string(n->depth) +
                     (n->low_nibble() ? "l" : "h") + std::to_string(n->count);
@@ -176,7 +176,7 @@ inline std::string Shape(Vq& vq) {
     if (v == nullptr) continue;
     if (!out.empty()) out += "; ";
     const uint8_t byte = static_cast<uint8_t>(c);
-    out += Printable(&byte, 1) + ":" + VertexText(v);
+    out += printable_text(&byte, 1) + ":" + VertexText(v);
   }
   return out;
 }
@@ -228,7 +228,7 @@ struct Checker {
   // Checks the vertex in a slot under parent; adds its definitions to below.
   void Vertex_(vq::Vertex* v, Node* parent,
                std::vector<const Definition*>* below) {
-    if (!IsNode(v)) {
+    if (!is_node(v)) {
       Chain(static_cast<Definition*>(v), parent, below);
       return;
     }
@@ -326,14 +326,14 @@ inline std::string CheckTree(Vq& vq,
 /// Switches the current definition d off: the older one below takes its slot.
 inline void SwitchOff(Vq& vq, Definition* d) {
   d->active = 0;
-  if (d->link != nullptr && !IsNode(d->link))
-    TakeSlot(vq, d, static_cast<Definition*>(d->link));
+  if (d->link != nullptr && !is_node(d->link))
+    take_slot(vq, d, static_cast<Definition*>(d->link));
 }
 
 /// Switches e on; when it is not the current definition it takes the slot.
 inline void SwitchOn(Vq& vq, Definition* current, Definition* e) {
   e->active = 1;
-  if (e != current) TakeSlot(vq, current, e);
+  if (e != current) take_slot(vq, current, e);
 }
 
 }  // namespace vq::testing

@@ -2,16 +2,15 @@
 // usually read in (only the system directives; a note at -M0,0,0; long
 // arguments and default values; bytes with the high bit set).
 
-#include "macro/dictionary/dump.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "macro/base/report.h"
 #include "macro/dictionary/dump_format.h"
-#include "macro/front/report.h"
+#include "macro/dictionary/dump_records.h"
 #include "process_fixture.h"
 
 namespace vq {
@@ -39,28 +38,28 @@ struct FormCase {
 };
 
 const FormCase kForms[] = {
-    {"number_zero", [](Vq& vq) { DumpNumber(vq, 0); }, "00\t0\n"},
-    {"number_byte", [](Vq& vq) { DumpNumber(vq, 255); }, "0377\t255\n"},
-    {"number_negative", [](Vq& vq) { DumpNumber(vq, -1); }, "0177777\t-1\n"},
-    {"number_wraps_to_16_bits", [](Vq& vq) { DumpNumber(vq, 0x18000); },
+    {"number_zero", [](Vq& vq) { dump_number(vq, 0); }, "00\t0\n"},
+    {"number_byte", [](Vq& vq) { dump_number(vq, 255); }, "0377\t255\n"},
+    {"number_negative", [](Vq& vq) { dump_number(vq, -1); }, "0177777\t-1\n"},
+    {"number_wraps_to_16_bits", [](Vq& vq) { dump_number(vq, 0x18000); },
      "0100000\t-32768\n"},
-    {"text_empty", [](Vq& vq) { DumpText(vq, kHighBytes, 0); },
+    {"text_empty", [](Vq& vq) { dump_text(vq, kHighBytes, 0); },
      "@/000000/EMPTY TEXT\n"},
-    {"text_high_bit_printable", [](Vq& vq) { DumpText(vq, kHighBytes, 5); },
+    {"text_high_bit_printable", [](Vq& vq) { dump_text(vq, kHighBytes, 5); },
      "@/000005/101 301 001 176 177 AA.~.\n"},
     {"item_parameter_reference",
      [](Vq& vq) {
        static const uint8_t ref[] = {0xFE};
-       DumpItem(vq, ref);
+       dump_item(vq, ref);
      },
      "0376\t254\n"},
     {"item_counted_string",
      [](Vq& vq) {
        static const uint8_t s[] = {3, 'a', 'b', 'c', 'z'};
-       DumpItem(vq, s);
+       dump_item(vq, s);
      },
      "@/000003/141 142 143 abc\n"},
-    {"area_null", [](Vq& vq) { DumpArea(vq, nullptr, 8); }, "NULL\n"},
+    {"area_null", [](Vq& vq) { dump_area(vq, nullptr, 8); }, "NULL\n"},
 };
 
 TEST_F(DumpTest, OutputForms) {
@@ -76,7 +75,7 @@ TEST_F(DumpTest, OutputForms) {
 TEST_F(DumpTest, AreaShowsLittleEndianWordsThenPrintableBytes) {
   set_up();
   const uint8_t bytes[] = {'A', 'B', 0x01, 0xFF};
-  DumpArea(vq(), bytes, 4);
+  dump_area(vq(), bytes, 4);
   const std::string line = err();
   ASSERT_EQ(line.size(), std::string("000000/ 041101 177401 AB..\n").size());
   EXPECT_EQ(line.substr(6), "/ 041101 177401 AB..\n");
@@ -86,14 +85,14 @@ TEST_F(DumpTest, LongAreasAndTextsAreCut) {
   set_up();
   const std::string a(300, 'a');
   const auto* p = reinterpret_cast<const uint8_t*>(a.data());
-  DumpArea(vq(), p, 300);
+  dump_area(vq(), p, 300);
   std::string words;
   for (int i = 0; i < 128; ++i) words += "060541 ";
   EXPECT_EQ(err().substr(0, 15), "TOO LONG AREA:\n");
   EXPECT_EQ(err().substr(21), "/ " + words + std::string(256, 'a') + "\n");
 
   const std::string before = err();
-  DumpText(vq(), p, 256);
+  dump_text(vq(), p, 256);
   std::string octal;
   for (int i = 0; i < 255; ++i) octal += "141 ";
   EXPECT_EQ(masked(err().substr(before.size())),

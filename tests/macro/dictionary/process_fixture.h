@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
+#include "macro/base/front.h"
 #include "macro/engine/process.h"
-#include "macro/front/front.h"
 #include "macro/front/vq_fixture.h"
 
 namespace vq::testing {

@@ -43,9 +43,9 @@ class Skips {
     for (const SkipRecord* r = head; r != nullptr; r = r->link) {
       if (!out.empty()) out += " ";
       out += std::to_string(r->count) + ":" +
-             Printable(r->keyword + 1, r->keyword[0]) + "{";
+             printable_text(r->keyword + 1, r->keyword[0]) + "{";
       for (int c = 0; c < 256; ++c) {
-        if (HasStart(r, static_cast<uint8_t>(c))) out += static_cast<char>(c);
+        if (has_start(r, static_cast<uint8_t>(c))) out += static_cast<char>(c);
       }
       out += "}";
     }
@@ -65,7 +65,7 @@ class Skips {
         want[c / 8] = static_cast<char>(want[c / 8] | (1 << (c % 8)));
       }
       if (std::string(reinterpret_cast<const char*>(r->starts), 32) != want) {
-        faults += Printable(r->keyword + 1, r->keyword[0]) + " ";
+        faults += printable_text(r->keyword + 1, r->keyword[0]) + " ";
       }
       if (r->empties != 0) faults += "empties ";
     }
@@ -166,9 +166,9 @@ TEST(SkipFind, MatchesWholeKeywordsOnly) {
   SkipRecord* longer = s.Insert(1, "<<<");
   SkipRecord* exact = s.Insert(2, "<<");
   auto find = [&](const std::string& text) {
-    return FindSkipRecord(s.vq().dict.active_skips,
-                          reinterpret_cast<const uint8_t*>(text.data()),
-                          text.size());
+    return find_skip_record(s.vq().dict.active_skips,
+                            reinterpret_cast<const uint8_t*>(text.data()),
+                            text.size());
   };
   EXPECT_EQ(find("<<"), exact);
   EXPECT_EQ(find("<<<"), longer);

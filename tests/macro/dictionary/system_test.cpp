@@ -18,9 +18,9 @@ std::string Counted(const uint8_t* s) {
 
 // "keyword code|opener|delimiter|closer|parameter words" of a definition.
 std::string Describe(const Definition* d) {
-  std::string out = Counted(DefString(d, kKeyword)) + " " +
+  std::string out = Counted(def_string(d, kKeyword)) + " " +
                     std::to_string(d->flags & kCodeMask);
-  for (int i = 1; i < 4; ++i) out += "|" + Counted(DefString(d, i));
+  for (int i = 1; i < 4; ++i) out += "|" + Counted(def_string(d, i));
   out += "|";
   for (int p = 0; p < d->nparams; ++p) {
     out += (p > 0 ? "," : "") + Counted(d->params[p].keyword);
@@ -32,7 +32,7 @@ std::string Describe(const Definition* d) {
 
 TEST(SystemDefinitions, AllFourteenAreFoundWithTheirStrings) {
   DictTest t;
-  ASSERT_EQ(LOADSYSTEM(t.vq()), 1);
+  ASSERT_TRUE(LOADSYSTEM(t.vq()));
   const char* want[] = {
       ".MCDEF. 1||.MCEQU.|.MCEND.|CALL=,EXT=,BEG=,DLM=,END=",
       ".MCDEFS. 2||.MCEQU.|.MCEND.|CALL=,EXT=,BEG=,DLM=,END=",
@@ -57,7 +57,7 @@ TEST(SystemDefinitions, AllFourteenAreFoundWithTheirStrings) {
     EXPECT_EQ(Describe(found), want[i]);
     EXPECT_EQ(found->active, 1);
     EXPECT_EQ(found->flags & ~kCodeMask, kSystemFlag);
-    EXPECT_EQ(SystemByCode(t.vq().dict, found->flags & kCodeMask), found);
+    EXPECT_EQ(system_by_code(t.vq().dict, found->flags & kCodeMask), found);
   }
   // The one-parameter directives are filled by position only.
   EXPECT_EQ(t.vq().dict.sys[4].nparams, 1);
@@ -66,14 +66,14 @@ TEST(SystemDefinitions, AllFourteenAreFoundWithTheirStrings) {
   EXPECT_EQ(CheckTree(t.vq()), "");
   // They share ".MC": one high-nibble node of depth 3 under '.'.
   Node* top = static_cast<Node*>(t.vq().dict.first['.']);
-  ASSERT_TRUE(IsNode(top));
+  ASSERT_TRUE(is_node(top));
   EXPECT_EQ(top->depth, 3);
   EXPECT_FALSE(top->low_nibble());
   EXPECT_EQ(top->count, 14u);
   // Prefixes and near misses find nothing.
   for (const char* text : {".MC", ".MCDE", ".MCDEF", ".MCEND.", "MCDEF."}) {
     EXPECT_EQ(lookup_match(t.vq(), reinterpret_cast<const uint8_t*>(text),
-                          std::strlen(text)),
+                           std::strlen(text)),
               nullptr)
         << text;
   }
@@ -87,10 +87,10 @@ TEST(SystemDefinitions, EndRecordIsTheWholeActiveSkipList) {
   EXPECT_EQ(end.link, nullptr);
   EXPECT_EQ(end.flags, 0xAE);
   EXPECT_EQ(end.count, 255);
-  EXPECT_EQ(end.owner, SystemByCode(t.vq().dict, kCodeBrk));
+  EXPECT_EQ(end.owner, system_by_code(t.vq().dict, kCodeBrk));
   EXPECT_EQ(end.keyword, end.owner->strings);
   for (int c = 0; c < 256; ++c)
-    EXPECT_EQ(HasStart(&end, static_cast<uint8_t>(c)), c == '.') << c;
+    EXPECT_EQ(has_start(&end, static_cast<uint8_t>(c)), c == '.') << c;
   EXPECT_EQ(end.empties, 0);
 }
 
@@ -109,7 +109,7 @@ TEST(SystemDefinitions, LoadingAgainAfterClearingReusesThePool) {
   t.vq().dict.active_skips = nullptr;
   EXPECT_EQ(PoolSize(t.vq()), 25);
 
-  ASSERT_EQ(LOADSYSTEM(t.vq()), 1);
+  ASSERT_TRUE(LOADSYSTEM(t.vq()));
   EXPECT_EQ(Shape(t.vq()), shape);
   EXPECT_EQ(t.vq().dict.node_blocks.size(), 1u);
   EXPECT_EQ(t.vq().dict.active_skips, &t.vq().dict.end_record);

@@ -169,7 +169,7 @@ class RandomTree {
     for (auto& [key, chain] : model_) {
       Definition* occ = lookup_match_switched_off(
           t_.vq(), reinterpret_cast<const uint8_t*>(key.data()), key.size());
-      ASSERT_EQ(occ, chain.defs[chain.occupant]) << Printable(
+      ASSERT_EQ(occ, chain.defs[chain.occupant]) << printable_text(
           reinterpret_cast<const uint8_t*>(key.data()), key.size());
       std::vector<Definition*> top_down(chain.defs.rbegin(), chain.defs.rend());
       ASSERT_EQ(ChainOf(occ), top_down);
@@ -178,7 +178,7 @@ class RandomTree {
       const std::string text = RandomText();
       Definition* got = lookup_match(
           t_.vq(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-      ASSERT_EQ(got, BruteMatch(text)) << Printable(
+      ASSERT_EQ(got, BruteMatch(text)) << printable_text(
           reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dict_support.h"
-#include "macro/front/report.h"
+#include "macro/base/report.h"
 
 namespace vq::testing {
 namespace {
@@ -45,12 +45,15 @@ TEST(TreeEnter, EveryLookupOutcomeBuildsTheRightTree) {
       {{"AB"}, "AB", Out::kKeyIsPrefix, 2, "A:AB(2*,0)"},
       {{"AB", "ABC"}, "AB", Out::kKeyIsPrefix, 2, "A:[2h3 =AB(2*,0) 4:ABC]"},
       {{"ABC"}, "AXC", Out::kDiffersAtKey, 1, "A:[1h2 r=AXC 4:ABC 5:AXC]"},
-      {low, "AB", Out::kEndsBeforeBranch, 2, "A:[2h3 =AB 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
-      {low, "ABC", Out::kEndsBeforeBranch, 3, "A:[3h3 =ABC 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
+      {low, "AB", Out::kEndsBeforeBranch, 2,
+       "A:[2h3 =AB 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
+      {low, "ABC", Out::kEndsBeforeBranch, 3,
+       "A:[3h3 =ABC 4:[3l2 r=ABCE 4:ABCD 5:ABCE]]"},
       {high, "ABC", Out::kEndsAtEmptyNode, 3, "A:[3h3 =ABC 4:ABCD 6:ABCd]"},
       {high, "AXCD", Out::kDiffersAtNode, 1,
        "A:[1h3 r=AXCD 4:[3h2 r=ABCd 4:ABCD 6:ABCd] 5:AXCD]"},
-      {high, "ABC!", Out::kNoHighChild, 3, "A:[3h3 r=ABCd 2:ABC! 4:ABCD 6:ABCd]"},
+      {high, "ABC!", Out::kNoHighChild, 3,
+       "A:[3h3 r=ABCd 2:ABC! 4:ABCD 6:ABCd]"},
       {low, "ABCF", Out::kNoLowChild, 3, "A:[3l3 r=ABCE 4:ABCD 5:ABCE 6:ABCF]"},
       {low, "ABCd", Out::kLowNibbleRejects, 3,
        "A:[3h3 r=ABCd 4:[3l2 r=ABCE 4:ABCD 5:ABCE] 6:ABCd]"},
@@ -87,8 +90,7 @@ TEST(TreeLookup, LongestActivePrefixWins) {
   SwitchOff(t.vq(), abc);
   EXPECT_EQ(Match(t.vq(), "ABCD"), "AB");
   // The switched-off occupant is seen only when asked for.
-  const Definition* off =
-      lookup_match_switched_off(t.vq(), Bytes("ABCD"), 4);
+  const Definition* off = lookup_match_switched_off(t.vq(), Bytes("ABCD"), 4);
   ASSERT_NE(off, nullptr);
   EXPECT_EQ(KeyText(off), "ABC");
   EXPECT_EQ(Match(t.vq(), "ABCD"), "AB");
@@ -299,7 +301,7 @@ TEST(TreeNodes, RefusedHeapCarvesFewerNodesThenReportsTreeOverflow) {
   }
   EXPECT_EQ(t.StdErr(), want);
   EXPECT_EQ(t.ErrorFile().rfind("TREE OVFL ", 0), 0u);
-  EXPECT_EQ(t.vq().front.exit_value, TREE_OVFL);
+  EXPECT_EQ(t.vq().front.exit_value, code_of(Diagnostic::kTreeOvfl));
 }
 
 TEST(TreeWalk, VisitsNodesHangingChainsAndChildrenInOrder) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../front/vq_fixture.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 
 namespace vq {
 namespace {
@@ -153,10 +153,10 @@ TEST_F(BufferTest, FillReadsOneLineIntoTheFreeRoom) {
   set_up(16);  // input half: 8 bytes
   open_list({{"a", "abc\ndefghijklmn\n"}}, "a");
   TextBuffer& b = vq().buf;
-  EXPECT_EQ(FILL(vq()), 4);
-  EXPECT_EQ(FILL(vq()), 4);  // the room left
+  EXPECT_EQ(fill_buffer(vq()), 4);
+  EXPECT_EQ(fill_buffer(vq()), 4);  // the room left
   EXPECT_EQ(b.TEXTEND, b.BUFEND);
-  EXPECT_EQ(FILL(vq()), 0);
+  EXPECT_EQ(fill_buffer(vq()), 0);
   EXPECT_EQ(std::string(b.SCANPTR, b.TEXTEND), "abc\ndefg");
   EXPECT_EQ(b.NLINE, 1);
 }
@@ -174,10 +174,10 @@ TEST_F(BufferTest, MovtxtCopiesAndRefusesNegativeCounts) {
   MOVTXT(vq(), p, p + 4, -1);
   EXPECT_EQ(std::string(p, p + 8), "cdefghgh");
   EXPECT_EQ(err(), "NEGATIVE LENGTH AT MOVTXT\nINTERNAL \n");
-  EXPECT_EQ(vq().front.exit_value, INTERNAL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kInternal));
 }
 
-// FLUSH on a 64-byte buffer (MIDPTR 32, QUARTPTR 48), whose byte i is
+// FLUSH on a 64-byte buffer (mid_ptr 32, quarter_ptr 48), whose byte i is
 // 'A' + i % 26 before the call.
 struct FlushCase {
   friend void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
@@ -264,9 +264,9 @@ void pass_everything(Vq& vq, int lookahead) {
   };
   while (!(b.EOTEXT && b.SCANPTR == b.TEXTEND)) {
     ASSERT_LT(++steps, 10000000) << "no progress";
-    while (b.SCANPTR + lookahead > b.TEXTEND && FILL(vq) > 0) {
+    while (b.SCANPTR + lookahead > b.TEXTEND && fill_buffer(vq) > 0) {
     }
-    if (b.SCANPTR + lookahead <= b.TEXTEND || FILL(vq) > 0 ||
+    if (b.SCANPTR + lookahead <= b.TEXTEND || fill_buffer(vq) > 0 ||
         (b.EOTEXT && b.SCANPTR < b.TEXTEND)) {
       pass();
       continue;

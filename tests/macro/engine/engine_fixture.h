@@ -11,9 +11,9 @@
 #include <string>
 
 #include "../front/vq_fixture.h"
+#include "macro/base/memory.h"
 #include "macro/engine/buffer.h"
 #include "macro/engine/process.h"
-#include "macro/front/memory.h"
 #include "macro/vq.h"
 
 namespace vq::testing {

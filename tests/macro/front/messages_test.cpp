@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "macro/front/front.h"
-#include "macro/front/report.h"
+#include "macro/base/front.h"
+#include "macro/base/report.h"
 #include "macro/level.h"
 #include "vq_fixture.h"
 

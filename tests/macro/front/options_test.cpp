@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/front/front.h"
+#include "macro/base/front.h"
 #include "macro/level.h"
 #include "vq_fixture.h"
 

@@ -1,16 +1,16 @@
 // REPORT: the diagnostic line with its innermost range and context, the
 // thresholds, the exit value and the marker in the output file.
 
-#include "macro/front/report.h"
+#include "macro/base/report.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
+#include "macro/base/memory.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/skips.h"
 #include "macro/engine/scanner.h"
-#include "macro/front/memory.h"
 #include "vq_fixture.h"
 
 namespace vq {
@@ -98,7 +98,7 @@ TEST_F(ReportTest, NoteOfACompletedCallShowsTheCallOnly) {
   SecondaryFrame* closer = push_secondary(note, 0xC0, note.closer_text);
   push_found(primary(note), 0);
   vq().scan.found = secondary(closer);
-  REPORT(vq(), NOTE);
+  REPORT(vq(), Diagnostic::kNote);
   EXPECT_EQ(err(), "NOTE <==<.MCNOTE.hello.MCEND.>==>\n");
   EXPECT_EQ(out(), "");
   EXPECT_EQ(vq().front.exit_value, 0);
@@ -118,7 +118,7 @@ TEST_F(ReportTest, NestedCallsShowEachEnclosingCallUpToTheInnerOne) {
   push_found(primary(b), 4);
   vq().scan.found = secondary(closer);
   vq().buf.NLINE = -3;
-  REPORT(vq(), NO_KEY);
+  REPORT(vq(), Diagnostic::kNoKey);
   // The closer passes over its own call's mode: A's kind is MCALL.
   EXPECT_EQ(err(),
             "NO KEY <==<B(y)>==>MCALL <==<A(x,B(y)>==>IN CONTEXT "
@@ -133,7 +133,7 @@ TEST_F(ReportTest, FoundDelimiterHasNoTailAndKeepsTheModeCursorAtTheTop) {
   uint8_t comma[] = {1, ','};
   SecondaryFrame* delimiter = push_secondary(a, 0x80, comma);
   vq().scan.found = secondary(delimiter);
-  REPORT(vq(), NO_KEY);
+  REPORT(vq(), Diagnostic::kNoKey);
   EXPECT_EQ(
       err(),
       "NO KEY <==<AB(x>==>IN CONTEXT <==<>==><==<,y)>==>LINE # 0 FILE \n");
@@ -147,7 +147,7 @@ TEST_F(ReportTest, PrimaryKeywordStartsAtOutptrAndEnclosingCallsFollow) {
   push_mode(0x80);
   push_found(primary(inner), 4);
   vq().scan.found = primary(key);
-  REPORT(vq(), SYS_KEY);
+  REPORT(vq(), Diagnostic::kSysKey);
   // An enclosing call with no delimiter recorded shows its keyword only.
   EXPECT_EQ(err(),
             "SYS KEY <==<.MCUND.>==>MCALL <==<IN>==>MCALL <==<OUT>==>"
@@ -167,7 +167,7 @@ TEST_F(ReportTest, SkipRegionsAreNamedByKindWithTheirOpeningKeyword) {
   vq().scan.found = Found();
   vq().buf.EOTEXT = true;
   vq().front.marker_threshold = 99;
-  REPORT(vq(), NOT_ENDED);
+  REPORT(vq(), Diagnostic::kNotEnded);
   EXPECT_EQ(err(),
             "NOT ENDED AT EOF COM <==</*>==>LIT <==<<<>==>"
             "IN CONTEXT <==<>==><==<abc>==>LINE # 0 FILE \n");
@@ -185,7 +185,7 @@ TEST_F(ReportTest, WithoutFoundKeywordTheTopCallFrameIsLeftOut) {
   vq().buf.VIEWPTR = vq().buf.OUTPTR + 2;
   vq().buf.file_list = "ONE,TWO,THREE";
   vq().buf.current_name = 4;
-  REPORT(vq(), BAD_MCALL);
+  REPORT(vq(), Diagnostic::kBadMcall);
   EXPECT_EQ(err(),
             "BAD MCALL MCALL <==<A>==>IN CONTEXT <==<>==><==<>==>LINE # 0 "
             "FILE TWO,THREE \n");
@@ -197,7 +197,7 @@ struct ThresholdCase {
   }
   const char* name;
   int16_t context, marker, dump;
-  int code;
+  Diagnostic code;
   const char* line;
   const char* output;
 };
@@ -220,7 +220,7 @@ TEST_P(ThresholdTest, DecideWhatIsWritten) {
   REPORT(vq(), c.code);
   // The dump, when due, follows the line.
   EXPECT_EQ(err().substr(0, std::string(c.line).size()), c.line);
-  if (c.dump > c.code) {
+  if (c.dump > code_of(c.code)) {
     EXPECT_EQ(err(), c.line);
   }
   EXPECT_EQ(out(), c.output);
@@ -228,26 +228,26 @@ TEST_P(ThresholdTest, DecideWhatIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ThresholdTest,
-    ::testing::Values(ThresholdCase{"Defaults_Note", 1, 2, 14, NOTE,
-                                    "NOTE <==<.MCNOTE.hi.MCEND.>==>\n", ""},
-                      ThresholdCase{
-                          "AllZero_Note", 0, 0, 0, NOTE,
-                          "NOTE <==<.MCNOTE.hi.MCEND.>==>IN CONTEXT "
-                          "<==<.MCNOTE.hi>==><==<.MCEND.>==>LINE # 0 FILE \n",
-                          "***************NOTE***************"},
-                      ThresholdCase{"AllHigh_Internal", 99, 99, 99, INTERNAL,
-                                    "INTERNAL <==<.MCNOTE.hi.MCEND.>==>\n", ""},
-                      ThresholdCase{"MarkerOnly", 20, 5, 99, LONG_MARK,
-                                    "LONG MARK <==<.MCNOTE.hi.MCEND.>==>\n",
-                                    "***************LONG MARK***************"}),
+    ::testing::Values(
+        ThresholdCase{"Defaults_Note", 1, 2, 14, Diagnostic::kNote,
+                      "NOTE <==<.MCNOTE.hi.MCEND.>==>\n", ""},
+        ThresholdCase{"AllZero_Note", 0, 0, 0, Diagnostic::kNote,
+                      "NOTE <==<.MCNOTE.hi.MCEND.>==>IN CONTEXT "
+                      "<==<.MCNOTE.hi>==><==<.MCEND.>==>LINE # 0 FILE \n",
+                      "***************NOTE***************"},
+        ThresholdCase{"AllHigh_Internal", 99, 99, 99, Diagnostic::kInternal,
+                      "INTERNAL <==<.MCNOTE.hi.MCEND.>==>\n", ""},
+        ThresholdCase{"MarkerOnly", 20, 5, 99, Diagnostic::kLongMark,
+                      "LONG MARK <==<.MCNOTE.hi.MCEND.>==>\n",
+                      "***************LONG MARK***************"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, ExitValueOnlyGrowsAndMarkersUseTheMessageTable) {
   vq().front.context_threshold = 99;
   vq().front.messages[kMsgMarker] = "#";
-  vq().front.messages[kMsgFirstCode + CHECK_ERR] = "CHK";
-  for (int code : {5, 3, 12, 0}) REPORT(vq(), code);
-  EXPECT_EQ(vq().front.exit_value, CHECK_ERR);
+  vq().front.messages[kMsgFirstCode + code_of(Diagnostic::kCheckErr)] = "CHK";
+  for (int code : {5, 3, 12, 0}) REPORT(vq(), static_cast<Diagnostic>(code));
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kCheckErr));
   EXPECT_EQ(out(), "#EMPTY KEY##NO SYS KEY##CHK#");
   EXPECT_EQ(err(), "EMPTY KEY \nNO SYS KEY \nCHK \nNOTE \n");
 }

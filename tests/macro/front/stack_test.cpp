@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "vq_fixture.h"
 
 namespace vq {
@@ -136,7 +136,7 @@ TEST_F(StackTest, FrameLargerThanAChunkGetsAChunkOfItsOwn) {
   // A frame beyond what one block can hold fails as a stack overflow.
   EXPECT_EQ(PUSH(vq(), kActualArguments, 70000), nullptr);
   EXPECT_EQ(err(), "STACK OVFL \n");
-  EXPECT_EQ(vq().front.exit_value, STACK_OVFL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kStackOvfl));
 }
 
 TEST_F(StackTest, RefusedChunkReportsStackOverflow) {
@@ -146,7 +146,7 @@ TEST_F(StackTest, RefusedChunkReportsStackOverflow) {
   }
   EXPECT_EQ(err(), "STACK OVFL \n");
   EXPECT_EQ(con(), "VQ: CAN'T ALLOCATE 2040 BYTES\n");
-  EXPECT_EQ(vq().front.exit_value, STACK_OVFL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kStackOvfl));
   uint8_t elsewhere = 0;
   PURGE(vq(), &elsewhere);  // not on the stack: down to the base
   EXPECT_EQ(vq().mem.top, vq().mem.base);
@@ -165,7 +165,7 @@ TEST_F(StackTest, PopOfAnOlderListChangesNothing) {
   EXPECT_EQ(list_head(vq().mem, kFoundKeywords), found);
   EXPECT_EQ(err(),
             "STACK ERROR AT POP\nINTERNAL \nSTACK ERROR AT POP\nINTERNAL \n");
-  EXPECT_EQ(vq().front.exit_value, INTERNAL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kInternal));
   PURGE(vq(), mode);
 }
 
@@ -228,10 +228,10 @@ TEST_F(StackTest, SetUpSplitsTheBufferAndReleaseFreesEverything) {
   EXPECT_EQ(b.VIEWPTR, b.BUFBASE);
   EXPECT_EQ(b.OUTPTR, b.BUFBASE);
   EXPECT_EQ(b.BUFEND - b.BUFBASE, 1001);
-  EXPECT_EQ(b.MIDPTR - b.BUFBASE, 500);
-  EXPECT_EQ(b.SCANPTR, b.MIDPTR);
-  EXPECT_EQ(b.TEXTEND, b.MIDPTR);
-  EXPECT_EQ(b.QUARTPTR - b.BUFBASE, 750);
+  EXPECT_EQ(b.mid_ptr - b.BUFBASE, 500);
+  EXPECT_EQ(b.SCANPTR, b.mid_ptr);
+  EXPECT_EQ(b.TEXTEND, b.mid_ptr);
+  EXPECT_EQ(b.quarter_ptr - b.BUFBASE, 750);
   EXPECT_EQ(vq().mem.top, vq().mem.base);
   ASSERT_NE(list_head(vq().mem, kScanningModes), nullptr);
   EXPECT_EQ(*list_head(vq().mem, kScanningModes), 0);

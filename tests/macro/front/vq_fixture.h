@@ -12,8 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "macro/front/front.h"
-#include "macro/front/memory.h"
+#include "macro/base/front.h"
+#include "macro/base/memory.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 namespace vq::testing {

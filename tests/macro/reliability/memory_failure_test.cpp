@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "../front/vq_fixture.h"
+#include "macro/base/front.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/skips.h"
 #include "macro/dictionary/tree.h"
 #include "macro/engine/process.h"
 #include "macro/engine/scanner.h"
-#include "macro/front/front.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
-#include "../front/vq_fixture.h"
 
 namespace vq {
 namespace {
@@ -101,10 +101,11 @@ TEST(MemoryFailure, SetUpRefusedSkipsProcessingWithExitValueMinusOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    const RunOutcome r = run_limited(c.limit, {no_messages, "-M99,99,99", input});
+    const RunOutcome r =
+        run_limited(c.limit, {no_messages, "-M99,99,99", input});
     EXPECT_EQ(r.exit_value, -1);
-    EXPECT_EQ(r.con, cant_read + c.reports +
-                         "VQ: NO ENOUGH MEMORY FOR BUFFERS\n");
+    EXPECT_EQ(r.con,
+              cant_read + c.reports + "VQ: NO ENOUGH MEMORY FOR BUFFERS\n");
     EXPECT_EQ(r.err, c.error_file);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.live_blocks, 0);
@@ -125,8 +126,8 @@ TEST(MemoryFailure, MessageBlockRefusedKeepsTheBuiltInTexts) {
   const std::string file = dir.write("BIG.MSG", messages);
   const std::string input = dir.write("in.txt", ".MCNOTE.hi.MCEND.ok");
   const RunOutcome r = run_limited(-1, {"-T" + file, input});
-  EXPECT_EQ(r.con, refused(70000) + "VQ: CAN'T READ MESSAGE FILE " + file +
-                       "\n");
+  EXPECT_EQ(r.con,
+            refused(70000) + "VQ: CAN'T READ MESSAGE FILE " + file + "\n");
   EXPECT_EQ(r.err, "NOTE <==<.MCNOTE.hi.MCEND.>==>\n");
   EXPECT_EQ(r.out, "ok");
   EXPECT_EQ(r.exit_value, 0);
@@ -188,8 +189,8 @@ class MemoryFailureTest : public testing::VqFixture {
 void leave_stack_room(Vq& v, long room) {
   const long free_now = v.mem.top - v.mem.chunk;
   ASSERT_GE(free_now - room, kFrameHeaderSize + 8);
-  uint8_t* marker =
-      PUSH(v, kMarkers, static_cast<unsigned>(free_now - room - kFrameHeaderSize));
+  uint8_t* marker = PUSH(
+      v, kMarkers, static_cast<unsigned>(free_now - room - kFrameHeaderSize));
   ASSERT_NE(marker, nullptr);
   marker[0] = 0;
   ASSERT_EQ(v.mem.top - v.mem.chunk, room);
@@ -232,7 +233,7 @@ TEST_F(MemoryFailureTest, RefusedStackChunkLeavesTheCallAsPlainText) {
       outcome = "carried out";
       EXPECT_EQ(e, at_eof);
       EXPECT_EQ(c, "");
-      EXPECT_EQ(vq().front.exit_value, NOT_ENDED);
+      EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kNotEnded));
     } else {
       EXPECT_EQ(o, "A(z)");
       for (const Shape& shape : shapes) {
@@ -243,7 +244,7 @@ TEST_F(MemoryFailureTest, RefusedStackChunkLeavesTheCallAsPlainText) {
         EXPECT_EQ(c, reports);
       }
       EXPECT_NE(outcome, "?") << e;
-      EXPECT_EQ(vq().front.exit_value, STACK_OVFL);
+      EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kStackOvfl));
     }
     if (outcomes.find(outcome) == std::string::npos) outcomes += outcome + "|";
     EXPECT_EQ(vq().mem.top, vq().mem.base);
@@ -278,7 +279,7 @@ TEST_F(MemoryFailureTest, TreeOverflowDropsTheDefinition) {
   for (long k = 25; k >= 1; --k) carving += refused(k * sizeof(Node));
   EXPECT_EQ(c, carving);
   EXPECT_EQ(e, "TREE OVFL <==<" + define + ">==>\n");
-  EXPECT_EQ(vq().front.exit_value, TREE_OVFL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kTreeOvfl));
   EXPECT_EQ(vq().dict.MAXCALLLTH, longest);
 
   process("AB " + key);
@@ -308,7 +309,7 @@ TEST_F(MemoryFailureTest, DefinitionOverflowDefinesNothing) {
       take(o, e, c);
       EXPECT_TRUE(only_refusals(c, 1)) << c;
       EXPECT_EQ(e, "DEF OVFL <==<" + define + ">==>\n");
-      EXPECT_EQ(vq().front.exit_value, DEF_OVFL);
+      EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kDefOvfl));
       EXPECT_EQ(vq().dict.MAXCALLLTH, longest);
       vq().mem.alloc_limit = -1;
       process(use);
@@ -344,7 +345,7 @@ TEST_F(MemoryFailureTest, DefaultValueRefusedLeavesTheParameterWithout) {
   // The innermost open call is SUM, closed by its ')'.
   EXPECT_EQ(e, "DEF OVFL <==<SUM(55,77)>==>\n");
   EXPECT_EQ(o, "(55+)");
-  EXPECT_EQ(vq().front.exit_value, DEF_OVFL);
+  EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kDefOvfl));
 }
 
 }  // namespace

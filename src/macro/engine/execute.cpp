@@ -1,12 +1,12 @@
-#include "macro/dictionary/execute.h"
+#include "macro/engine/execute.h"
 
+#include "macro/base/report.h"
 #include "macro/dictionary/clear.h"
 #include "macro/dictionary/control.h"
 #include "macro/dictionary/define.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/system.h"
 #include "macro/engine/process.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -27,7 +27,7 @@ void EXECUTE(Vq& vq, Definition* d) {
       break;
     case kCodeNote:
       // The report shows the call's text, which is still in the buffer.
-      REPORT(vq, NOTE);
+      REPORT(vq, Diagnostic::kNote);
       break;
     case kCodeOff:
       SWITCHOFF(vq);

@@ -1,9 +1,9 @@
-#include "macro/front/memory.h"
+#include "macro/base/memory.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "macro/front/report.h"
+#include "macro/base/report.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -118,7 +118,7 @@ uint8_t* PUSH(Vq& vq, StackList list, unsigned n) {
     std::size_t chunk_size = need > kChunkSize ? need : kChunkSize;
     uint8_t* chunk = static_cast<uint8_t*>(ALLOC(vq, chunk_size));
     if (chunk == nullptr) {
-      REPORT(vq, STACK_OVFL);
+      REPORT(vq, Diagnostic::kStackOvfl);
       return nullptr;
     }
     uint8_t* tail =
@@ -143,7 +143,7 @@ bool POP(Vq& vq, StackList list) {
   uint8_t* head = mem.heads[list];
   if (head == nullptr || head != newest_frame(mem)) {
     write_line(vq, "STACK ERROR AT POP");
-    REPORT(vq, INTERNAL);
+    REPORT(vq, Diagnostic::kInternal);
     return false;
   }
   mem.heads[list] = frame_link(head);
@@ -174,7 +174,7 @@ void PURGE(Vq& vq, const uint8_t* mark) {
     while (list < kStackListCount && mem.heads[list] != f) ++list;
     if (list == kStackListCount) {
       write_line(vq, "STACK ERROR AT PURGE");
-      REPORT(vq, INTERNAL);
+      REPORT(vq, Diagnostic::kInternal);
       return;
     }
     POP(vq, static_cast<StackList>(list));

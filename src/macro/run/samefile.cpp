@@ -1,11 +1,12 @@
-#include "macro/front/samefile.h"
+#include "macro/run/samefile.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "macro/front/front.h"
-#include "macro/front/report.h"
+#include "macro/base/front.h"
+#include "macro/base/report.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 namespace vq {

@@ -1,53 +1,15 @@
-#include "macro/front/report.h"
+#include "macro/engine/place.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "macro/dictionary/dump.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/dictionary/records.h"
 #include "macro/dictionary/skips.h"
 #include "macro/engine/scanner.h"
-#include "macro/front/memory.h"
 #include "macro/vq.h"
 
 namespace vq {
-
-void write_word(Vq& vq, const char* text) {
-  vq_puts(vq.front.error_file, text);
-  vq_puts(vq.front.error_file, " ");
-}
-
-void write_range(Vq& vq, const uint8_t* a, const uint8_t* b) {
-  VqFile& err = vq.front.error_file;
-  vq_puts(err, "<==<");
-  if (a != nullptr && b != nullptr && a < b) {
-    vq_write(err, a, static_cast<std::size_t>(b - a));
-  }
-  vq_puts(err, ">==>");
-}
-
-void write_counted_range(Vq& vq, const uint8_t* counted) {
-  if (counted == nullptr) {
-    write_range(vq, nullptr, nullptr);
-    return;
-  }
-  write_range(vq, counted + 1, counted + 1 + counted[0]);
-}
-
-void write_line(Vq& vq, const char* text) {
-  vq_puts(vq.front.error_file, text);
-  vq_puts(vq.front.error_file, "\n");
-}
-
-const char* kind_name(const Vq& vq, uint8_t mode) {
-  const auto& msg = vq.front.messages;
-  if ((mode & 0x20) != 0) {
-    return (mode & 0x40) != 0 ? msg[kMsgKindCom] : msg[kMsgKindLit];
-  }
-  if ((mode & 0x10) != 0) return msg[kMsgKindSet];
-  if ((mode & 0x08) != 0) return msg[kMsgKindAlt];
-  return msg[kMsgKindMcall];
-}
 
 namespace {
 
@@ -55,7 +17,7 @@ namespace {
 // keyword of a secondary frame or skip record.
 const uint8_t* keyword_of(const Found& record) {
   if (record.sec != nullptr) return record.sec->keyword;
-  if (record.def != nullptr) return DefString(record.def, kKeyword);
+  if (record.def != nullptr) return def_string(record.def, kKeyword);
   return nullptr;
 }
 
@@ -91,11 +53,11 @@ void write_context(Vq& vq, const uint8_t* mode, const uint8_t* tail) {
   const Found& found = vq.scan.found;
 
   const uint8_t* sec = list_head(vq.mem, kActiveSecondaryKeywords);
-  while (mode != nullptr && (*mode & 0x20) != 0 && sec != nullptr) {
+  while (mode != nullptr && (*mode & kModeSkip) != 0 && sec != nullptr) {
     write_word(vq, kind_name(vq, *mode));
     const auto* frame = reinterpret_cast<const SecondaryFrame*>(sec);
     write_counted_range(vq, frame->owner != nullptr
-                                ? DefString(frame->owner, kKeyword)
+                                ? def_string(frame->owner, kKeyword)
                                 : nullptr);
     mode = frame_link(mode);
     sec = frame_link(sec);
@@ -146,14 +108,10 @@ void write_context(Vq& vq, const uint8_t* mode, const uint8_t* tail) {
 
 }  // namespace
 
-void REPORT(Vq& vq, int code) {
-  if (code < NOTE || code > INTERNAL) code = INTERNAL;
-  Front& front = vq.front;
-  TextBuffer& buf = vq.buf;
+void write_report_place(Vq& vq, bool with_context) {
+  const Front& front = vq.front;
+  const TextBuffer& buf = vq.buf;
   const Found& found = vq.scan.found;
-  if (code > front.exit_value) front.exit_value = static_cast<int16_t>(code);
-  write_word(vq, front.messages[kMsgFirstCode + code]);
-
   // The innermost construct: from where its text begins up to OUTPTR,
   // followed by the found keyword (nothing for a delimiter).
   const uint8_t* mode = list_head(vq.mem, kScanningModes);
@@ -180,16 +138,7 @@ void REPORT(Vq& vq, int code) {
     write_word(vq, front.messages[kMsgAtEof]);
   }
 
-  if (code >= front.context_threshold) write_context(vq, mode, tail);
-  vq_puts(front.error_file, "\n");
-
-  if (code >= front.marker_threshold) {
-    VqFile& out = front.output_file;
-    vq_puts(out, front.messages[kMsgMarker]);
-    vq_puts(out, front.messages[kMsgFirstCode + code]);
-    vq_puts(out, front.messages[kMsgMarker]);
-  }
-  if (code >= front.dump_threshold) DUMP(vq);
+  if (with_context) write_context(vq, mode, tail);
 }
 
 }  // namespace vq

@@ -1,4 +1,4 @@
-#include "macro/front/textfile.h"
+#include "macro/base/textfile.h"
 
 #include <cstdarg>
 #include <cstring>

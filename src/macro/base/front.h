@@ -1,6 +1,6 @@
 #pragma once
-// The front end of VQ: the run state that the command line sets, the files it
-// opens, the message table and the exit value.
+// The run state of VQ that the command line sets: the files it opens, the
+// thresholds, the message table and the exit value.
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/front/textfile.h"
+#include "macro/base/textfile.h"
 
 namespace vq {
 
@@ -31,6 +31,16 @@ inline constexpr std::array<const char*, kMessageCount> kBuiltinMessages = {
 struct FileId {
   unsigned long long dev = 0;
   unsigned long long ino = 0;
+};
+
+/// What a diagnostic line shows besides the code's name, and the dump: both
+/// read the whole processor, so the state object supplies them.
+struct ReportWriters {
+  /// Writes where the processor stands (the innermost construct, and with
+  /// context the enclosing ones, the buffer text, the line and the file).
+  void (*where)(Vq& vq, bool with_context) = nullptr;
+  /// Writes the dump.
+  void (*dump)(Vq& vq) = nullptr;
 };
 
 /// The front end's state: options, thresholds, files, message texts, exit
@@ -65,46 +75,8 @@ struct Front {
   /// The text of a last message line that has no line end, and so no byte
   /// of the block for its terminator.
   std::string unended_message;
+  /// The writers REPORT calls.
+  ReportWriters report_writers;
 };
-
-/// Which of the files VQ writes a stream is, for the message of a failed
-/// write.
-enum class WrittenFile { kOutput, kError };
-
-/// Gives f the name that a failed write reports, and has its first failure
-/// told on standard error ("CAN'T WRITE OUTPUT FILE name" or "CAN'T WRITE
-/// ERROR FILE name") and make the run end with -1.
-void watch_writes(Vq& vq, VqFile& f, WrittenFile which,
-                  const std::string& name);
-
-/// The program's entry: reads argv, loads messages, sets up, processes, and
-/// releases.  Result: the exit value (-1 when the buffers could not be set up).
-int run(Vq& vq, int argc, char** argv);
-
-/// Reads the arguments after the program's name: the -O pre-scan that makes
-/// every file binary, then each option and positional word in order.
-void read_arguments(Vq& vq, int argc, char** argv);
-
-/// Handles one argument of the command line (an option or a positional word).
-void handle_argument(Vq& vq, const char* arg);
-
-/// Handles one positional word: "<" and ">" reopen standard input and output,
-/// anything else is a file list whose first file is opened at once.
-void handle_positional(Vq& vq, const std::string& word);
-
-/// Reads one command line (at most 160 characters) after the prompt and
-/// handles its words.  False at the end of standard input.
-bool read_command_line(Vq& vq);
-
-/// Writes the usage text to standard error.
-void write_usage(Vq& vq);
-
-/// Writes the usage text and a few lines on what the program does and where
-/// its manual is to f (the answer to --help).
-void write_help(VqFile& f);
-
-/// Reads the text of a -T option (after the letter): the message file name
-/// up to the first blank; the option counts as given even with no name.
-void read_message_name(Front& front, const char* text);
 
 }  // namespace vq

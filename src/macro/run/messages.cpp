@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/level.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 namespace vq {

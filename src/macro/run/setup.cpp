@@ -1,9 +1,10 @@
 #include <cstdint>
 
+#include "macro/base/memory.h"
 #include "macro/dictionary/clear.h"
 #include "macro/dictionary/system.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/memory.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 namespace vq {
@@ -23,8 +24,8 @@ bool setup_buffers(Vq& vq) {
   *mode = 0;
   vq.mem.base = vq.mem.top;
 
-  if (!AllocFirstTable(vq)) return false;
-  return LOADSYSTEM(vq) != 0;
+  if (!alloc_first_table(vq)) return false;
+  return LOADSYSTEM(vq);
 }
 
 void release_buffers(Vq& vq) {
@@ -36,7 +37,7 @@ void release_buffers(Vq& vq) {
     POP(vq, kScanningModes);
     mem.base = nullptr;
   }
-  ReleaseTree(vq);
+  release_tree(vq);
   release_emptied_chunks(vq);
   FREE(vq, vq.front.message_block);
   vq.front.message_block = nullptr;

@@ -12,28 +12,31 @@ struct Vq;
 struct Front;
 
 /// Diagnostic codes.  The code is also the severity and the exit value.
-enum Diagnostic {
-  NOTE = 0,
-  NO_KEY = 1,
-  SYS_KEY = 2,
-  NO_SYS_KEY = 3,
-  LONG_KEY = 4,
-  EMPTY_KEY = 5,
-  LONG_MARK = 6,
-  LONG_NAME = 7,
-  EMPTY_NAME = 8,
-  NAMELESS_ARG = 9,
-  MANY_ARGS = 10,
-  BAD_MCALL = 11,
-  CHECK_ERR = 12,
-  NOT_ENDED = 13,
-  TREE_OVFL = 14,
-  DEF_OVFL = 15,
-  BUF_OVFL = 16,
-  LONG_CALL = 17,
-  STACK_OVFL = 18,
-  INTERNAL = 19,
+enum class Diagnostic {
+  kNote = 0,
+  kNoKey = 1,
+  kSysKey = 2,
+  kNoSysKey = 3,
+  kLongKey = 4,
+  kEmptyKey = 5,
+  kLongMark = 6,
+  kLongName = 7,
+  kEmptyName = 8,
+  kNamelessArg = 9,
+  kManyArgs = 10,
+  kBadMcall = 11,
+  kCheckErr = 12,
+  kNotEnded = 13,
+  kTreeOvfl = 14,
+  kDefOvfl = 15,
+  kBufOvfl = 16,
+  kLongCall = 17,
+  kStackOvfl = 18,
+  kInternal = 19,
 };
+
+/// The number of a diagnostic code: its severity and exit value.
+inline constexpr int code_of(Diagnostic d) { return static_cast<int>(d); }
 
 /// Message table entries that are not code names.
 enum MessageEntry {
@@ -50,20 +53,10 @@ enum MessageEntry {
   kMsgFirstCode = 10,  ///< entry of code c is kMsgFirstCode + c
 };
 
-/// The names under which the message file is looked for, in order: the -T
-/// name (or VQ.MSG), then, without -T at the current level, the same name in
-/// the program's directory.
-std::vector<std::string> message_file_names(const Front& front);
-
-/// Loads the message file named by -T (or VQ.MSG), falling back to the
-/// program's directory when -T was not given.  False when no file could be
-/// read; the built-in texts then stay.
-bool load_messages(Vq& vq);
-
 /// Reports a diagnostic: raises the exit value, writes the diagnostic line
 /// to the error file, and, by the thresholds, the marker to the output file
 /// and the dump to the error file.  Never fails.
-void REPORT(Vq& vq, int code);
+void REPORT(Vq& vq, Diagnostic code);
 
 /// The kind name of a mode byte: COM, LIT, SET, ALT or MCALL.
 const char* kind_name(const Vq& vq, uint8_t mode);

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "macro/front/front.h"
-#include "macro/front/samefile.h"
+#include "macro/base/front.h"
 #include "macro/level.h"
+#include "macro/run/run.h"
+#include "macro/run/samefile.h"
 #include "macro/vq.h"
 
 namespace vq {

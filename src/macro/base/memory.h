@@ -98,13 +98,4 @@ uint8_t* newest_frame(const Memory& mem);
 /// The current mode byte: the top of SCANNING MODES (0 with no frame).
 uint8_t current_mode(const Vq& vq);
 
-/// Set-up of a run: the text buffer of the -B size, the base mode frame, the
-/// first-character table and the system definitions.  False when any of them
-/// failed (the caller reports NO ENOUGH MEMORY FOR BUFFERS).
-bool setup_buffers(Vq& vq);
-
-/// Release at the end of a run, in the reverse order of the set-up: buffer,
-/// definitions, base mode frame, first-character table, message texts.
-void release_buffers(Vq& vq);
-
 }  // namespace vq

@@ -1,10 +1,12 @@
 
+#include "macro/run/run.h"
+
 #include <string>
 
+#include "macro/base/front.h"
+#include "macro/base/memory.h"
+#include "macro/base/report.h"
 #include "macro/engine/process.h"
-#include "macro/front/front.h"
-#include "macro/front/memory.h"
-#include "macro/front/report.h"
 #include "macro/vq.h"
 
 namespace vq {
