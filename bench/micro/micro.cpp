@@ -14,8 +14,8 @@
 #include "converter/run/convert.h"
 #include "converter/writer/output.h"
 #include "macro/dictionary/tree.h"
-#include "macro/front/front.h"
-#include "macro/front/memory.h"
+#include "macro/base/front.h"
+#include "macro/base/memory.h"
 #include "macro/vq.h"
 
 namespace {
@@ -30,19 +30,19 @@ std::string random_word(std::mt19937& rng, int min, int max) {
 // LOOKUP at every position of a text, on a tree of 10,000 keywords.
 void BM_Lookup(benchmark::State& state) {
   auto vq = std::make_unique<vq::Vq>();
-  vq::AllocFirstTable(*vq);
+  vq::alloc_first_table(*vq);
   std::mt19937 rng(7);
   std::vector<vq::Definition*> defs;
   for (int i = 0; i < 10000; ++i) {
     const std::string key = random_word(rng, 2, 12);
     const size_t strings = 4 + key.size();
-    void* block = vq::ALLOC(*vq, vq::DefinitionSize(strings, 0, 1));
-    vq::Definition* d = vq::InitDefinition(block, strings, 0, true);
+    void* block = vq::ALLOC(*vq, vq::definition_size(strings, 0, 1));
+    vq::Definition* d = vq::init_definition(block, strings, 0, true);
     uint8_t* at = d->strings;
     *at++ = static_cast<uint8_t>(key.size());
     for (char c : key) *at++ = static_cast<uint8_t>(c);
     *at++ = 0, *at++ = 0, *at++ = 0;
-    vq::BodyOf(d)[0] = vq::kBodyEnd;
+    vq::body_of(d)[0] = vq::kBodyEnd;
     if (vq::ENTER(*vq, d)) {
       defs.push_back(d);
     } else {
@@ -64,7 +64,7 @@ void BM_Lookup(benchmark::State& state) {
     vq::REMOVE(*vq, d);
     vq::FREE(*vq, d);
   }
-  vq::ReleaseTree(*vq);
+  vq::release_tree(*vq);
 }
 BENCHMARK(BM_Lookup);
 
