@@ -35,15 +35,15 @@ struct Composition {
   std::int16_t word_end_column = 0;
   /// The one- or two-letter word was followed by a period (set by
   /// analyse_word; composition then keeps a mathematical word as text).
-  std::uint16_t period_follows = 0;
+  bool period_follows = false;
   /// The one-letter word was followed directly by a closing parenthesis.
-  std::uint16_t paren_follows = 0;
+  bool paren_follows = false;
   /// Base row of the part of a script region right of a cut.
   std::uint16_t cut_row = 0;
   /// The part right of the cut has characters in more than one row.
-  std::uint16_t cut_multi = 0;
+  bool cut_multi = false;
   /// The cut fell on a blank column (or there was no cut to make).
-  std::uint16_t cut_closed = 0;
+  bool cut_closed = false;
 };
 
 /// Font switching state of the writer, kept for the whole run.
@@ -55,7 +55,7 @@ struct FontState {
   std::int16_t last_written_column = 0;
   /// The word just examined is a name to be wrapped in the ON strings; set by
   /// word analysis, cleared by write_cells when the wrapping is closed.
-  std::uint16_t name_pending = 0;
+  bool name_pending = false;
   /// Composition is deciding the state of a word: a pending name is not
   /// wrapped in the ON strings meanwhile.
   bool on_held = false;

@@ -23,31 +23,31 @@ int kind_of_character(unsigned char c) {
   switch (c) {
     case 'L':
     case 'l':
-      return kKindLetter;
+      return kind_byte(Kind::kLetter);
     case ',':
-      return kKindComma;
+      return kind_byte(Kind::kComma);
     case '?':
-      return kKindOther;
+      return kind_byte(Kind::kOther);
     case '+':
-      return kKindOperator;
+      return kind_byte(Kind::kOperator);
     case '.':
-      return kKindPeriod;
+      return kind_byte(Kind::kPeriod);
     case ')':
-      return kKindClose;
+      return kind_byte(Kind::kClose);
     case 'N':
     case 'n':
-      return kKindN;
+      return kind_byte(Kind::kN);
     case '!':
-      return kKindExclamation;
+      return kind_byte(Kind::kExclamation);
     case '\'':
-      return kKindApostrophe;
+      return kind_byte(Kind::kApostrophe);
     case '-':
-      return kKindMinus;
+      return kind_byte(Kind::kMinus);
     case '(':
-      return kKindOpen;
+      return kind_byte(Kind::kOpen);
     case 'P':
     case 'p':
-      return kEarlierLevel ? -1 : kKindP;
+      return kEarlierLevel ? -1 : kind_byte(Kind::kP);
     default:
       return -1;
   }
@@ -85,24 +85,25 @@ std::shared_ptr<ByteTable> make_kind_table(Tables& t, int font) {
   const bool text_font = is_font_pattern(font) &&
                          (t.font_patterns[font].pattern_flags & kTFlag) != 0;
   if (!text_font) {
-    table->fill(kKindOperator);
+    table->fill(kind_byte(Kind::kOperator));
     return table;
   }
-  table->fill(kKindOther);
-  for (int c = 'A'; c <= 'Z'; ++c) (*table)[c] = kKindLetter;
-  for (int c = 'a'; c <= 'z'; ++c) (*table)[c] = kKindLetter;
+  table->fill(kind_byte(Kind::kOther));
+  for (int c = 'A'; c <= 'Z'; ++c) (*table)[c] = kind_byte(Kind::kLetter);
+  for (int c = 'a'; c <= 'z'; ++c) (*table)[c] = kind_byte(Kind::kLetter);
   if (!kEarlierLevel) {
     // The accented letters of the DOS code page 437.
-    for (int c = 130; c <= 154; ++c) (*table)[c] = kKindLetter;
-    for (int c = 160; c <= 165; ++c) (*table)[c] = kKindLetter;
+    for (int c = 130; c <= 154; ++c) (*table)[c] = kind_byte(Kind::kLetter);
+    for (int c = 160; c <= 165; ++c) (*table)[c] = kind_byte(Kind::kLetter);
   }
-  (*table)[','] = (*table)[';'] = (*table)[':'] = kKindComma;
-  (*table)['+'] = (*table)['<'] = (*table)['='] = (*table)['>'] = kKindOperator;
-  (*table)['.'] = kKindPeriod;
-  (*table)[')'] = kKindClose;
-  (*table)['\''] = kKindApostrophe;
-  (*table)['-'] = kKindMinus;
-  (*table)['('] = kKindOpen;
+  (*table)[','] = (*table)[';'] = (*table)[':'] = kind_byte(Kind::kComma);
+  (*table)['+'] = (*table)['<'] = (*table)['='] = (*table)['>'] =
+      kind_byte(Kind::kOperator);
+  (*table)['.'] = kind_byte(Kind::kPeriod);
+  (*table)[')'] = kind_byte(Kind::kClose);
+  (*table)['\''] = kind_byte(Kind::kApostrophe);
+  (*table)['-'] = kind_byte(Kind::kMinus);
+  (*table)['('] = kind_byte(Kind::kOpen);
   return table;
 }
 

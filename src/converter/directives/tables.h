@@ -46,20 +46,30 @@ inline constexpr std::uint8_t kClassBigB = 0x40;  ///< 'B': the B strings follow
 inline constexpr std::uint8_t kClassN = 0x80;     ///< 'N'
 
 /// Kinds of `char_kinds` (a CH option C may also store any other number).
-enum Kind : std::uint8_t {
-  kKindLetter = 0,
-  kKindComma = 1,
-  kKindOther = 2,
-  kKindOperator = 3,
-  kKindPeriod = 4,
-  kKindClose = 5,
-  kKindN = 6,
-  kKindExclamation = 7,
-  kKindApostrophe = 8,
-  kKindMinus = 9,
-  kKindOpen = 10,
-  kKindP = 11,
+enum class Kind : std::uint8_t {
+  kLetter = 0,
+  kComma = 1,
+  kOther = 2,
+  kOperator = 3,
+  kPeriod = 4,
+  kClose = 5,
+  kN = 6,
+  kExclamation = 7,
+  kApostrophe = 8,
+  kMinus = 9,
+  kOpen = 10,
+  kP = 11,
+  /// Not stored in a table: word analysis's kind of a blank or tied cell.
+  kNone = 100,
 };
+
+/// The byte that stands for kind `k` in a `char_kinds` table.
+constexpr std::uint8_t kind_byte(Kind k) {
+  return static_cast<std::uint8_t>(k);
+}
+
+/// The kind that byte `b` of a `char_kinds` table stands for.
+constexpr Kind kind_of_byte(std::uint8_t b) { return static_cast<Kind>(b); }
 
 /// Flag word of a block pattern.
 inline constexpr std::uint16_t kBlockBelow = 0x8000;   ///< may lie wholly below
@@ -209,8 +219,8 @@ struct Tables {
 
   // ON wrapping (ON directive).
   std::uint16_t on_enabled = 0;
-  std::uint16_t on_begin = 0;   ///< pool offset
-  std::uint16_t on_end = 0;     ///< pool offset
+  std::uint16_t on_begin = 0;  ///< pool offset
+  std::uint16_t on_end = 0;    ///< pool offset
   std::uint16_t accent_pairs_defined = 0;
 
   // Strings of sections and constructions.

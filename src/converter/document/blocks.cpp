@@ -89,12 +89,12 @@ bool try_leaf(Converter& cv, const BlockLeaf& leaf, int top, int left, int h,
 
 }  // namespace
 
-int match_block(Converter& cv, int row, int column, std::int32_t entry,
-                unsigned key_char, unsigned key_font) {
+bool match_block(Converter& cv, int row, int column, std::int32_t entry,
+                 unsigned key_char, unsigned key_font) {
   const Tables& t = cv.tables;
   const Document& d = cv.doc;
   if (entry < 0 || entry >= static_cast<std::int32_t>(t.index_nodes.size())) {
-    return 0;
+    return false;
   }
   // The geometry tests compare differences as unsigned 16-bit numbers, so a
   // negative difference never passes.
@@ -130,7 +130,7 @@ int match_block(Converter& cv, int row, int column, std::int32_t entry,
           });
         });
       });
-  return found ? 1 : 0;
+  return found;
 }
 
 void substitute_blocks(Converter& cv) {

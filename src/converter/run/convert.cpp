@@ -43,7 +43,7 @@ void read_paragraphs(Converter& cv, GroupWriter write_group) {
   const Tables& t = cv.tables;
   cv.fonts.current_font = static_cast<std::uint16_t>(t.ordinary_font);
   d.current_doc_font = static_cast<std::uint16_t>(t.ordinary_font);
-  if (const char* end = font_string(cv, t.ordinary_font, 0)) {
+  if (const char* end = font_string(cv, t.ordinary_font, FontString::kEnd)) {
     emit_string(cv, end);
   }
   while (!reading_stopped(cv)) {

@@ -12,9 +12,6 @@ namespace quorvel {
 
 struct Converter;
 
-/// Kind used by word analysis for a blank or tied cell.
-inline constexpr int kNoKind = 100;
-
 /// Character of the cell (`row`, `col`); 0 outside the grid.
 std::uint8_t cell_char(const Converter &cv, int row, int col);
 /// Font pattern of the cell (`row`, `col`); 0 outside the grid.

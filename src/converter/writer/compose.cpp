@@ -43,7 +43,7 @@ struct Walk {
   bool previous_c = false;
   bool previous_period = false;
   bool forced_text = false;
-  Kind kind = kKindLetter;
+  Kind kind = Kind::kLetter;
 
   /// Hands the pending cells up to `to` to the font layer in state `as`.
   void flush(int to, RunState as) {
@@ -86,7 +86,7 @@ struct Walk {
   bool period_rule(int i) const;
   /// Enters kTextThenText after a kind P character written as text.
   void after_kind_p() {
-    if (!kEarlierLevel && kind == kKindP && state == RunState::kText) {
+    if (!kEarlierLevel && kind == Kind::kP && state == RunState::kText) {
       state = RunState::kTextThenText;
     }
   }
@@ -98,8 +98,8 @@ bool is_blank_char(unsigned ch) { return ch == 0 || ch == ' '; }
 /// Characters that leave an undecided state undecided and keep mathematics
 /// going: other, closing and opening parentheses, apostrophe.
 bool is_neutral(Kind k) {
-  return k == kKindOther || k == kKindClose || k == kKindApostrophe ||
-         k == kKindOpen;
+  return k == Kind::kOther || k == Kind::kClose || k == Kind::kApostrophe ||
+         k == Kind::kOpen;
 }
 
 void to_math_font(Converter &cv, bool in_script) {
@@ -228,13 +228,14 @@ bool Walk::find_script_start(int i, Script &s, int direction) const {
 /// directly followed by an untied character keeps the state, except a period
 /// before a closing parenthesis.  True when the state is kept.
 bool Walk::period_rule(int i) const {
-  if (!(kind == kKindComma || (kind == kKindPeriod && !previous_period))) {
+  if (!(kind == Kind::kComma || (kind == Kind::kPeriod && !previous_period))) {
     return false;
   }
   if (i == end || !is_untied(cv, base, i + 1)) return false;
-  if (kind == kKindPeriod) {
+  if (kind == Kind::kPeriod) {
     const std::uint8_t *next_kinds = kinds_of(cv, cell_font(cv, base, i + 1));
-    if (next_kinds && next_kinds[cell_char(cv, base, i + 1)] == kKindClose) {
+    if (next_kinds &&
+        kind_of_byte(next_kinds[cell_char(cv, base, i + 1)]) == Kind::kClose) {
       return false;
     }
   }
@@ -247,8 +248,8 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
   const unsigned flags = pattern_flags_of(cv, f);
   const bool t = flags & kTFlag;
   const bool p = flags & kPFlag;
-  const bool kind_p = !kEarlierLevel && kind == kKindP;  // current level only
-  const bool kind_n = kind == kKindN;
+  const bool kind_p = !kEarlierLevel && kind == Kind::kP;  // current level only
+  const bool kind_n = kind == Kind::kN;
   switch (state) {
     case RunState::kUndecided:
       if (!t && !p && !kind_n && !kind_p) {
@@ -259,9 +260,9 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
         state = RunState::kText;
       } else if (!t) {
         // A font for mathematics only: still undecided.
-      } else if (kind == kKindExclamation) {
+      } else if (kind == Kind::kExclamation) {
         state = RunState::kText;
-      } else if (kind == kKindLetter) {
+      } else if (kind == Kind::kLetter) {
         state = analyse_word(cv, base, i, end, ch, f);
         if (cv.comp.paren_follows && math_continues &&
             state == RunState::kUndecided) {
@@ -269,9 +270,9 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
         }
       } else if (is_neutral(kind)) {
         // Neutral characters leave the state undecided.
-      } else if (period_rule(i) || (kind == kKindPeriod && previous_period)) {
+      } else if (period_rule(i) || (kind == Kind::kPeriod && previous_period)) {
         // Inside a number or an abbreviation.
-      } else if (kind == kKindOperator || kind == kKindMinus) {
+      } else if (kind == Kind::kOperator || kind == Kind::kMinus) {
         state = RunState::kMath;
       } else {
         math_continues = false;
@@ -282,12 +283,12 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
     case RunState::kOneLetterWord:
     case RunState::kTextThenText:
       if (state == RunState::kTextThenText) forced_text = true;
-      if ((!t && kind != kKindOther && !kind_n && kind != kKindOpen &&
+      if ((!t && kind != Kind::kOther && !kind_n && kind != Kind::kOpen &&
            !kind_p) ||
-          (p && kind == kKindOperator)) {
+          (p && kind == Kind::kOperator)) {
         flush(i - 1, RunState::kText);
         state = RunState::kMath;
-      } else if (kind != kKindLetter) {
+      } else if (kind != Kind::kLetter) {
         state = RunState::kText;
         flush(i - 1, RunState::kText);
         math_continues = false;
@@ -296,7 +297,7 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
         if (forced_text ||
             (state == RunState::kMath && cv.comp.period_follows)) {
           state = RunState::kText;
-          cv.fonts.name_pending = 0;
+          cv.fonts.name_pending = false;
         }
         if (state != RunState::kText) {
           flush(i - 1, RunState::kText);
@@ -306,12 +307,13 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
       forced_text = false;
       break;
     case RunState::kMath: {
-      const bool keeps = (!t && !kind_n && !kind_p) ||
-                         (p && (kind == kKindOperator || kind == kKindMinus)) ||
-                         is_neutral(kind) || period_rule(i) ||
-                         (kind == kKindPeriod && previous_period);
+      const bool keeps =
+          (!t && !kind_n && !kind_p) ||
+          (p && (kind == Kind::kOperator || kind == Kind::kMinus)) ||
+          is_neutral(kind) || period_rule(i) ||
+          (kind == Kind::kPeriod && previous_period);
       if (keeps) break;
-      if (kind == kKindLetter) {
+      if (kind == Kind::kLetter) {
         const RunState word = analyse_word(cv, base, i, end, ch, f);
         if (word == RunState::kUndecided || word == RunState::kMath ||
             word == RunState::kOneLetterWord) {
@@ -324,8 +326,8 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
       break;
     }
     case RunState::kTextWord:
-      if ((!t && kind != kKindOther && !kind_n && !kind_p) ||
-          (p && kind == kKindOperator)) {
+      if ((!t && kind != Kind::kOther && !kind_n && !kind_p) ||
+          (p && kind == Kind::kOperator)) {
         flush(i - 1, RunState::kText);
         state = RunState::kMath;
       } else {
@@ -342,8 +344,8 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
 int find_script_cut(Converter &cv, int region_start, int last, int first_row,
                     int last_row) {
   Composition &comp = cv.comp;
-  comp.cut_multi = 0;
-  comp.cut_closed = 1;
+  comp.cut_multi = false;
+  comp.cut_closed = true;
   int found = -1;
   for (int r = first_row; r <= last_row && found < 0; ++r) {
     if (cell_blank(cv, r, last) || cell_blank(cv, r, last + 1)) continue;
@@ -358,7 +360,7 @@ int find_script_cut(Converter &cv, int region_start, int last, int first_row,
   }
   if (found < 0) return last;
   comp.cut_row = static_cast<std::uint16_t>(found);
-  comp.cut_closed = 0;
+  comp.cut_closed = false;
   int col = last - 1;
   while (col > region_start) {
     int row = -1;
@@ -369,7 +371,7 @@ int find_script_cut(Converter &cv, int region_start, int last, int first_row,
       }
     }
     if (row < 0) {
-      comp.cut_closed = 1;
+      comp.cut_closed = true;
       break;
     }
     comp.cut_row = static_cast<std::uint16_t>(row);
@@ -377,7 +379,7 @@ int find_script_cut(Converter &cv, int region_start, int last, int first_row,
   }
   if (col <= region_start) return col;
   for (int r = comp.cut_row + 1; r <= last_row; ++r) {
-    if (!cell_blank(cv, r, col + 1)) comp.cut_multi = 1;
+    if (!cell_blank(cv, r, col + 1)) comp.cut_multi = true;
   }
   return col;
 }
@@ -472,11 +474,11 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         cv.fonts.on_held = true;
         const std::uint8_t *kinds = kinds_of(cv, f);
         if (kinds) {
-          w.kind = static_cast<Kind>(kinds[ch]);
+          w.kind = kind_of_byte(kinds[ch]);
         } else {
           w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag))
-                       ? kKindOther
-                       : kKindOperator;
+                       ? Kind::kOther
+                       : Kind::kOperator;
         }
         // The cell is not blank here: without a ties list it is untied.
         if (cv.tables.ties_count == 0 || is_untied(cv, base, i)) {
@@ -487,7 +489,7 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
           w.state = RunState::kMath;
         }
         cv.fonts.on_held = false;
-        w.previous_period = w.kind == kKindPeriod;
+        w.previous_period = w.kind == Kind::kPeriod;
       }
       if (cv.tables.accent_pairs_defined && !w.single_row && !(cls & kClassN)) {
         write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed,

@@ -69,10 +69,11 @@ void write_spaces(Converter& cv, int row, int from, int to) {
 
 }  // namespace
 
-const char* font_string(const Converter& cv, unsigned font, int which) {
+const char* font_string(const Converter& cv, unsigned font, FontString which) {
   const FontPattern* p = pattern(cv, font);
   if (!p) return nullptr;
-  const std::uint16_t offset = which == 1 ? p->begin_string : p->end_string;
+  const std::uint16_t offset =
+      which == FontString::kBegin ? p->begin_string : p->end_string;
   return offset ? pool_string(cv.tables, offset) : nullptr;
 }
 
@@ -88,7 +89,8 @@ unsigned class_bits(const Converter& cv, unsigned font, unsigned ch) {
 }
 
 void switch_font(Converter& cv, unsigned from, unsigned to, bool in_script) {
-  if (const char* end = font_string(cv, from, 0)) emit_string(cv, end);
+  if (const char* end = font_string(cv, from, FontString::kEnd))
+    emit_string(cv, end);
   const unsigned from_text = flags_of(cv, from) & kTFlag;
   const unsigned to_text = flags_of(cv, to) & kTFlag;
   if (in_script && from_text != to_text) {
@@ -99,7 +101,8 @@ void switch_font(Converter& cv, unsigned from, unsigned to, bool in_script) {
     if (to_text)
       emit_string(cv, pool_string(cv.tables, cv.tables.tx.strings[0]));
   }
-  if (const char* begin = font_string(cv, to, 1)) emit_string(cv, begin);
+  if (const char* begin = font_string(cv, to, FontString::kBegin))
+    emit_string(cv, begin);
   cv.fonts.current_font = static_cast<std::uint16_t>(to);
 }
 
@@ -233,7 +236,7 @@ void write_cells(Converter& cv, int row, int after_column, int to_column,
   }
   write_plain();
   if (wraps_pending_name(cv)) {
-    fs.name_pending = 0;
+    fs.name_pending = false;
     switch_if_not_current(cv, math_font(cv), in_script);
     emit_string(cv, pool_string(t, t.on_end));
   }

@@ -20,9 +20,12 @@ struct AccentPair {
   const char* second = "";
 };
 
-/// Begin string (`which` 1) or end string (`which` 0) of a font pattern, or
-/// nullptr when it has none (also for a pattern number outside the table).
-const char* font_string(const Converter& cv, unsigned font, int which);
+/// Which of a font pattern's two strings.
+enum class FontString { kEnd, kBegin };
+
+/// Begin or end string of a font pattern, or nullptr when it has none (also
+/// for a pattern number outside the table).
+const char* font_string(const Converter& cv, unsigned font, FontString which);
 
 /// TeX text of character `ch` in font pattern `font`; falls back to font
 /// pattern 0's translation; nullptr when neither has one.

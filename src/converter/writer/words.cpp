@@ -28,12 +28,12 @@ bool has_pair(const WordGroup *group, unsigned x) {
   return false;
 }
 
-/// Kind in a cell's own pattern table, or 100 when the cell is blank or the
-/// pattern has no kinds.
-int table_kind(const Converter &cv, int row, int col) {
-  if (cell_blank(cv, row, col)) return kNoKind;
+/// Kind in a cell's own pattern table, or Kind::kNone when the cell is blank
+/// or the pattern has no kinds.
+Kind table_kind(const Converter &cv, int row, int col) {
+  if (cell_blank(cv, row, col)) return Kind::kNone;
   const std::uint8_t *kinds = kinds_of(cv, cell_font(cv, row, col));
-  return kinds ? kinds[cell_char(cv, row, col)] : kNoKind;
+  return kinds ? kind_of_byte(kinds[cell_char(cv, row, col)]) : Kind::kNone;
 }
 
 /// The test after a period: on the main row, whether the cell after the
@@ -82,8 +82,8 @@ RunState finish(Converter &cv, int row, unsigned font, RunState state) {
     if (g == 0 || cell_blank(cv, row, c)) break;
     const std::uint8_t *kinds = kinds_of(cv, g);
     if (!kinds) break;
-    const int k = kinds[cell_char(cv, row, c)];
-    if (k != kKindLetter && k != kKindApostrophe) break;
+    const Kind k = kind_of_byte(kinds[cell_char(cv, row, c)]);
+    if (k != Kind::kLetter && k != Kind::kApostrophe) break;
     if (g != font && !joins_words(cv, g)) break;
     ++end_col;
   }
@@ -91,43 +91,44 @@ RunState finish(Converter &cv, int row, unsigned font, RunState state) {
 }
 
 /// following_kind as the rule states it: the slow path of kind_following.
-int following_kind_by_rule(const Converter &cv, int row, int col) {
-  if (cell_blank(cv, row, col)) return kNoKind;
+Kind following_kind_by_rule(const Converter &cv, int row, int col) {
+  if (cell_blank(cv, row, col)) return Kind::kNone;
   const unsigned g = cell_font(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t *kinds = kinds_of(cv, g);
-  int k;
-  if (kinds &&
-      (text || kinds[n] == kKindN || (!kEarlierLevel && kinds[n] == kKindP))) {
-    k = kinds[n];
+  Kind k;
+  if (kinds && (text || kind_of_byte(kinds[n]) == Kind::kN ||
+                (!kEarlierLevel && kind_of_byte(kinds[n]) == Kind::kP))) {
+    k = kind_of_byte(kinds[n]);
   } else {
-    k = text ? kKindLetter : kKindOperator;
+    k = text ? Kind::kLetter : Kind::kOperator;
   }
-  if (k == kKindOperator && !is_untied(cv, row, col)) k = kNoKind;
+  if (k == Kind::kOperator && !is_untied(cv, row, col)) k = Kind::kNone;
   return k;
 }
 
 /// The body of following_kind, inlined into word analysis, which asks for
 /// the kinds of the two cells after every word start: the blank test and
 /// the ties-list test done once each.
-inline int kind_following(const Converter &cv, int row, int col) {
+inline Kind kind_following(const Converter &cv, int row, int col) {
   if (!cv.fast_paths) return following_kind_by_rule(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
-  if (n == 0 || n == ' ') return kNoKind;
+  if (n == 0 || n == ' ') return Kind::kNone;
   const unsigned g = cell_font(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t *kinds = kinds_of(cv, g);
-  int k;
-  if (kinds &&
-      (text || kinds[n] == kKindN || (!kEarlierLevel && kinds[n] == kKindP))) {
-    k = kinds[n];
+  Kind k;
+  if (kinds && (text || kind_of_byte(kinds[n]) == Kind::kN ||
+                (!kEarlierLevel && kind_of_byte(kinds[n]) == Kind::kP))) {
+    k = kind_of_byte(kinds[n]);
   } else {
-    k = text ? kKindLetter : kKindOperator;
+    k = text ? Kind::kLetter : Kind::kOperator;
   }
   // The cell is not blank: it is untied unless the ties list names it.
-  if (k == kKindOperator && cv.tables.ties_count != 0 && tie_listed(cv, g, n)) {
-    k = kNoKind;
+  if (k == Kind::kOperator && cv.tables.ties_count != 0 &&
+      tie_listed(cv, g, n)) {
+    k = Kind::kNone;
   }
   return k;
 }
@@ -140,18 +141,18 @@ bool is_untied(const Converter &cv, int row, int column) {
                      cell_char(cv, row, column));
 }
 
-int kind_at(const Converter &cv, int row, int col, int end) {
-  if (col > end || cell_blank(cv, row, col)) return kNoKind;
+Kind kind_at(const Converter &cv, int row, int col, int end) {
+  if (col > end || cell_blank(cv, row, col)) return Kind::kNone;
   const unsigned g = cell_font(cv, row, col);
   const bool text = pattern_flags_of(cv, g) & kTFlag;
   const std::uint8_t *kinds = kinds_of(cv, g);
-  int k = text ? kKindLetter : kKindOperator;
-  if (text && kinds) k = kinds[cell_char(cv, row, col)];
-  if (k == kKindOperator && !is_untied(cv, row, col)) k = kNoKind;
+  Kind k = text ? Kind::kLetter : Kind::kOperator;
+  if (text && kinds) k = kind_of_byte(kinds[cell_char(cv, row, col)]);
+  if (k == Kind::kOperator && !is_untied(cv, row, col)) k = Kind::kNone;
   return k;
 }
 
-int following_kind(const Converter &cv, int row, int col) {
+Kind following_kind(const Converter &cv, int row, int col) {
   return kind_following(cv, row, col);
 }
 
@@ -159,9 +160,9 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
                       unsigned font) {
   std::int16_t &word_end = cv.comp.word_end_column;
   unsigned hash = (5 * ch) & 0xFF;
-  cv.fonts.name_pending = 0;
-  cv.comp.period_follows = 0;
-  cv.comp.paren_follows = 0;
+  cv.fonts.name_pending = false;
+  cv.comp.period_follows = false;
+  cv.comp.paren_follows = false;
   bool lowered = false;
 
   // A line joined to the next (a divided word) is text up to its last column.
@@ -191,62 +192,64 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     join.see(cv, cell_font(cv, row, col + 1));
     hash = (hash + c1) & 0xFF;
   }
-  const int k1 = kind_following(cv, row, col + 1);
-  if (k1 != kKindLetter || join.font_change) look_up_names();
-  if (k1 == kKindOperator) {
+  const Kind k1 = kind_following(cv, row, col + 1);
+  if (k1 != Kind::kLetter || join.font_change) look_up_names();
+  if (k1 == Kind::kOperator) {
     if (has_letter(shortw)) {
       word_end = col;
-      if (!kEarlierLevel) cv.fonts.name_pending = 1;
+      if (!kEarlierLevel) cv.fonts.name_pending = true;
     }
     return finish(cv, row, join.font, RunState::kMath);
   }
-  int s = k1;
+  Kind s = k1;
   bool one_letter = false;
-  if (k1 == kKindLetter && !join.font_change) {
+  if (k1 == Kind::kLetter && !join.font_change) {
     // Two or more letters: below.
-  } else if (k1 == kKindExclamation) {
+  } else if (k1 == Kind::kExclamation) {
     word_end = col + 1;
     return finish(cv, row, join.font, RunState::kTextWord);
   } else {
-    if (has_letter(name) && k1 != kKindOther && k1 != kKindOpen) {
-      if (kEarlierLevel || k1 != kKindComma) {
+    if (has_letter(name) && k1 != Kind::kOther && k1 != Kind::kOpen) {
+      if (kEarlierLevel || k1 != Kind::kComma) {
         one_letter = true;
       } else {
         // A name followed by a comma: look past the comma (and an ellipsis).
         s = kind_at(cv, row, col + 2, end);
-        if (s == kNoKind) {
+        if (s == Kind::kNone) {
           one_letter = true;
-        } else if (s == kKindPeriod &&
-                   kind_at(cv, row, col + 3, end) == kKindPeriod &&
-                   kind_at(cv, row, col + 4, end) == kKindPeriod) {
+        } else if (s == Kind::kPeriod &&
+                   kind_at(cv, row, col + 3, end) == Kind::kPeriod &&
+                   kind_at(cv, row, col + 4, end) == Kind::kPeriod) {
           s = kind_at(cv, row, col + 5, end);
-          if (s == kKindPeriod || s == kNoKind) one_letter = true;
+          if (s == Kind::kPeriod || s == Kind::kNone) one_letter = true;
         }
       }
     }
     if (!one_letter) {
-      if (s == kKindClose) {
+      if (s == Kind::kClose) {
         one_letter = true;
-      } else if (s == kKindPeriod && period_ends_word(cv, row, col + 1, end)) {
+      } else if (s == Kind::kPeriod &&
+                 period_ends_word(cv, row, col + 1, end)) {
         one_letter = true;
       }
     }
     if (!one_letter) {
-      if (has_letter(shortw) && s != kKindOther && s != kKindOpen) {
+      if (has_letter(shortw) && s != Kind::kOther && s != Kind::kOpen) {
         word_end = col;
-        cv.fonts.name_pending = 1;
+        cv.fonts.name_pending = true;
         return finish(cv, row, join.font, RunState::kMath);
       }
-      if (s != kKindPeriod) return finish(cv, row, join.font, RunState::kMath);
-      const int k = table_kind(cv, row, col + 2);
-      cv.comp.period_follows = 1;
+      if (s != Kind::kPeriod)
+        return finish(cv, row, join.font, RunState::kMath);
+      const Kind k = table_kind(cv, row, col + 2);
+      cv.comp.period_follows = true;
       return finish(cv, row, join.font,
-                    k == kKindLetter ? RunState::kText : RunState::kMath);
+                    k == Kind::kLetter ? RunState::kText : RunState::kMath);
     }
     RunState state = RunState::kOneLetterWord;
     word_end = col;
-    if (s == kKindClose) {
-      cv.comp.paren_follows = 1;
+    if (s == Kind::kClose) {
+      cv.comp.paren_follows = true;
       state = RunState::kUndecided;
     }
     if (join.font_change) state = RunState::kUndecided;
@@ -260,17 +263,17 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     join.see(cv, cell_font(cv, row, col + 2));
     hash = (hash + c2) & 0xFF;
   }
-  const int k2 = kind_following(cv, row, col + 2);
-  if (k2 != kKindLetter || join.font_change) look_up_names();
-  if (k2 == kKindOperator) {
+  const Kind k2 = kind_following(cv, row, col + 2);
+  if (k2 != Kind::kLetter || join.font_change) look_up_names();
+  if (k2 == Kind::kOperator) {
     if (!join.word_joined && has_pair(shortw, c1)) {
       word_end = col + 1;
-      if (!kEarlierLevel) cv.fonts.name_pending = 1;
+      if (!kEarlierLevel) cv.fonts.name_pending = true;
     }
     return finish(cv, row, join.font, RunState::kMath);
   }
-  if (!(k2 == kKindLetter && !join.font_change)) {
-    if (k2 == kKindExclamation) {
+  if (!(k2 == Kind::kLetter && !join.font_change)) {
+    if (k2 == Kind::kExclamation) {
       word_end = col + 2;
       return finish(cv, row, join.font, RunState::kTextWord);
     }
@@ -280,7 +283,7 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     }
     bool two_letter =
         has_pair(name, c1) || (lowered && has_pair(name, to_lower(c1)));
-    if (!two_letter && k2 == kKindPeriod &&
+    if (!two_letter && k2 == Kind::kPeriod &&
         period_ends_word(cv, row, col + 2, end)) {
       two_letter = true;
     }
@@ -292,17 +295,17 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     }
     if (has_pair(shortw, c1)) {
       word_end = col + 1;
-      cv.fonts.name_pending = 1;
+      cv.fonts.name_pending = true;
       return finish(cv, row, join.font, RunState::kMath);
     }
-    if (k2 != kKindPeriod) {
+    if (k2 != Kind::kPeriod) {
       word_end = col + 1;
       return finish(cv, row, join.font, RunState::kMath);
     }
-    const int k = table_kind(cv, row, col + 3);
+    const Kind k = table_kind(cv, row, col + 3);
     word_end = col + 2;
     return finish(cv, row, join.font,
-                  k == kKindLetter ? RunState::kText : RunState::kMath);
+                  k == Kind::kLetter ? RunState::kText : RunState::kMath);
   }
 
   // Three letters or more.
@@ -315,7 +318,7 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
   bool word_open = true;
   int j = 4;
   if (!join.word_joined) {
-    int kind = 0;
+    Kind kind = Kind::kLetter;
     j = 3;
     do {
       const int c_col = col + j;
@@ -334,24 +337,24 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
       const std::uint8_t *kinds = kinds_of(cv, g);
       // At the earlier level a cell of another pattern ends the word outright.
       if (c == 0 || c == ' ' || !kinds || (kEarlierLevel && g != join.font)) {
-        kind = kNoKind;
+        kind = Kind::kNone;
       } else {
-        kind = kinds[c];
-        if (kind == kKindOpen) state = RunState::kMath;
+        kind = kind_of_byte(kinds[c]);
+        if (kind == Kind::kOpen) state = RunState::kMath;
       }
-      if (word_open && kind == kKindLetter && g == join.font &&
+      if (word_open && kind == Kind::kLetter && g == join.font &&
           len < kWordScanLimit) {
         word[len++] = static_cast<char>(c);
       } else {
         word_open = false;
       }
       ++j;
-    } while (j < kWordScanLimit && kind == kKindLetter);
+    } while (j < kWordScanLimit && kind == Kind::kLetter);
   }
   word[len] = '\0';
   if (!join.word_joined && long_word_listed(cv, hash, word))
     state = RunState::kMath;
-  if (state == RunState::kMath) cv.fonts.name_pending = 1;
+  if (state == RunState::kMath) cv.fonts.name_pending = true;
   word_end = static_cast<std::int16_t>(col + j - 2);
   return finish(cv, row, join.font, state);
 }

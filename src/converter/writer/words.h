@@ -2,6 +2,7 @@
 // Word analysis: whether the letters starting at a cell form a text word or
 // mathematics, and how far the word reaches.
 
+#include "converter/directives/tables.h"
 #include "converter/writer_state.h"
 
 namespace quorvel {
@@ -21,11 +22,11 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
 bool is_untied(const Converter &cv, int row, int column);
 
 /// Kind of the cell at (`row`, `col`) for the look-ahead of word analysis:
-/// 100 past `end`, for a blank cell, or for a tied operator.
-int kind_at(const Converter &cv, int row, int col, int end);
+/// Kind::kNone past `end`, for a blank cell, or for a tied operator.
+Kind kind_at(const Converter &cv, int row, int col, int end);
 
 /// Kind of a cell that follows a word: like kind_at without the end limit,
-/// but honouring kind 6 (and 11) from a pattern without the t flag.
-int following_kind(const Converter &cv, int row, int col);
+/// but honouring kinds N (and P) from a pattern without the t flag.
+Kind following_kind(const Converter &cv, int row, int col);
 
 }  // namespace quorvel

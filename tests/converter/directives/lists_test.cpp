@@ -35,7 +35,7 @@ TEST_F(ListsTest, NameListGroupsByFirstLetter) {
   EXPECT_EQ(fp.pattern_flags, 0xC2);
   ASSERT_NE(fp.char_kinds, nullptr);
   // The kind table is made after the t flag was set.
-  EXPECT_EQ((*fp.char_kinds)['a'], kKindLetter);
+  EXPECT_EQ(kind_of_byte((*fp.char_kinds)['a']), Kind::kLetter);
 }
 
 TEST_F(ListsTest, WithoutEnTheLastGroupIsLost) {

@@ -200,10 +200,10 @@ TEST(MatchBlockTest, EmptyOrDamagedEntryMatchesNothing) {
   Converter& cv = t.cv();
   set_row(cv, 0, "(@3|(@3");
   cv.doc.row_length = 3;
-  EXPECT_EQ(0, match_block(cv, 0, 1, kNoNode, '(', 3));
-  EXPECT_EQ(0, match_block(cv, 0, 1, 1 << 20, '(', 3));
+  EXPECT_FALSE(match_block(cv, 0, 1, kNoNode, '(', 3));
+  EXPECT_FALSE(match_block(cv, 0, 1, 1 << 20, '(', 3));
   const std::int32_t entry = (*cv.tables.font_patterns[3].block_index)['('];
-  EXPECT_EQ(1, match_block(cv, 0, 1, entry, '(', 3));
+  EXPECT_TRUE(match_block(cv, 0, 1, entry, '(', 3));
   EXPECT_EQ("(@3|#32@3", row_text(cv, 0));
 }
 

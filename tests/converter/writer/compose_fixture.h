@@ -19,17 +19,18 @@ namespace quorvel::testing {
 /// The default kinds of a text font, as the directive reader makes them.
 inline std::shared_ptr<ByteTable> text_kinds() {
   auto k = std::make_shared<ByteTable>();
-  k->fill(kKindOther);
-  for (int c = 'a'; c <= 'z'; ++c) (*k)[c] = (*k)[c - 32] = kKindLetter;
+  k->fill(kind_byte(Kind::kOther));
+  for (int c = 'a'; c <= 'z'; ++c)
+    (*k)[c] = (*k)[c - 32] = kind_byte(Kind::kLetter);
   for (char c : std::string(",;:"))
-    (*k)[static_cast<unsigned char>(c)] = kKindComma;
+    (*k)[static_cast<unsigned char>(c)] = kind_byte(Kind::kComma);
   for (char c : std::string("+<=>"))
-    (*k)[static_cast<unsigned char>(c)] = kKindOperator;
-  (*k)['.'] = kKindPeriod;
-  (*k)[')'] = kKindClose;
-  (*k)['\''] = kKindApostrophe;
-  (*k)['-'] = kKindMinus;
-  (*k)['('] = kKindOpen;
+    (*k)[static_cast<unsigned char>(c)] = kind_byte(Kind::kOperator);
+  (*k)['.'] = kind_byte(Kind::kPeriod);
+  (*k)[')'] = kind_byte(Kind::kClose);
+  (*k)['\''] = kind_byte(Kind::kApostrophe);
+  (*k)['-'] = kind_byte(Kind::kMinus);
+  (*k)['('] = kind_byte(Kind::kOpen);
   return k;
 }
 
@@ -87,10 +88,10 @@ class ComposeTest : public ::testing::Test {
     if (!p.char_class_bits) p.char_class_bits = std::make_shared<ByteTable>();
     (*p.char_class_bits)[ch] |= static_cast<std::uint8_t>(bits);
   }
-  void kind(int n, unsigned char ch, int k) {
+  void kind(int n, unsigned char ch, Kind k) {
     FontPattern &p = t().font_patterns[n];
     if (!p.char_kinds) p.char_kinds = text_kinds();
-    (*p.char_kinds)[ch] = static_cast<std::uint8_t>(k);
+    (*p.char_kinds)[ch] = kind_byte(k);
   }
   /// A string group such as MB: three strings, given.
   void strings(StringGroup &g, const char *a, const char *b, const char *c) {

@@ -113,7 +113,7 @@ TEST_F(LineTest, ComposesLineGroups) {
        "<3>[<4>sin<3>]  <4>x\n", nullptr},
       {"a letter right after a kind 11 character is forced to text",
        [](LineTest &t) {
-         t.kind(1, '#', kKindP);
+         t.kind(1, '#', Kind::kP);
          t.row(0, "#x=y", 1);
        },
        "#x<4>=y\n", "#<4>x=y\n"},
@@ -198,7 +198,7 @@ TEST_F(LineTest, KindPMakesTheNextWordText) {
   };
   for (const Case &c : cases) {
     Prepare();
-    kind(1, '&', kKindP);
+    kind(1, '&', Kind::kP);
     row(0, c.text, 1);
     EXPECT_EQ(write(), kEarlierLevel ? c.earlier : c.current) << c.text;
   }

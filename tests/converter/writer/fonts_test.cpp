@@ -43,11 +43,13 @@ class FontLayerTest : public ::testing::Test {
 };
 
 TEST_F(FontLayerTest, FontStringsAndTranslations) {
-  EXPECT_STREQ("<rm>", font_string(cv(), 1, 1));
-  EXPECT_STREQ("</rm>", font_string(cv(), 1, 0));
-  EXPECT_STREQ("", font_string(cv(), 2, 1));  // given as an empty string
-  EXPECT_EQ(nullptr, font_string(cv(), 6, 1));
-  EXPECT_EQ(nullptr, font_string(cv(), 63, 0));
+  EXPECT_STREQ("<rm>", font_string(cv(), 1, FontString::kBegin));
+  EXPECT_STREQ("</rm>", font_string(cv(), 1, FontString::kEnd));
+  EXPECT_STREQ(
+      "",
+      font_string(cv(), 2, FontString::kBegin));  // given as an empty string
+  EXPECT_EQ(nullptr, font_string(cv(), 6, FontString::kBegin));
+  EXPECT_EQ(nullptr, font_string(cv(), 63, FontString::kEnd));
 
   EXPECT_STREQ("<alpha>", translate_char(cv(), 1, 'a'));
   // Pattern 0's translations are the fallback of every pattern.
@@ -125,7 +127,7 @@ void start_run(Converter& cv, const std::string& row, int after,
   cv.doc.baseline_row = 0;
   set_row(cv, 0, row);
   cv.fonts.last_written_column = static_cast<std::int16_t>(after);
-  cv.fonts.name_pending = static_cast<std::uint16_t>(name_pending);
+  cv.fonts.name_pending = name_pending != 0;
   cv.fonts.on_held = false;
 }
 
@@ -146,7 +148,7 @@ TEST_P(WriteCellsTest, WritesTheRun) {
   if (!kEarlierLevel || c.expected_earlier.empty()) {
     EXPECT_EQ(c.last_written, cv.fonts.last_written_column);
   }
-  EXPECT_EQ(0, cv.fonts.name_pending);
+  EXPECT_FALSE(cv.fonts.name_pending);
 }
 
 const CellsCase kCellsCases[] = {

@@ -23,7 +23,7 @@ class WordsTest : public ComposeTest {
   void Prepare() {
     Reset();
     mixed_font(1, 4);
-    kind(1, '!', kKindExclamation);
+    kind(1, '!', Kind::kExclamation);
     font(2, kTFlag).char_kinds = text_kinds();
     font(4, 0);
     font(5, kTFlag).char_kinds = text_kinds();
@@ -48,9 +48,9 @@ class WordsTest : public ComposeTest {
     Converter &c = cv();
     if (end == 0) end = c.doc.row_length - 1;
     c.comp.word_end_column = 0;
-    c.fonts.name_pending = 7;  // analyse_word must clear these three
-    c.comp.period_follows = 7;
-    c.comp.paren_follows = 7;
+    c.fonts.name_pending = true;  // analyse_word must clear these three
+    c.comp.period_follows = true;
+    c.comp.paren_follows = true;
     const int state = static_cast<int>(analyse_word(
         c, r, col, end, c.doc.char_grid[r][col], c.doc.font_grid[r][col]));
     std::string s = "state=" + std::to_string(state) +
@@ -139,8 +139,8 @@ TEST_F(WordsTest, DecidesFromTheWordAndWhatFollowsIt) {
 TEST_F(WordsTest, FollowingKindsNTiesAndJoinedLines) {
   // Kind 6 (and, at the current level, 11) of a mathematics pattern counts
   // after a letter even though the pattern has no t flag.
-  kind(4, 'N', kKindN);
-  kind(4, 'P', kKindP);
+  kind(4, 'N', Kind::kN);
+  kind(4, 'P', Kind::kP);
   row(0, "aN aP", "14 14");
   EXPECT_EQ(analyse(0, 1), kEarlierLevel ? "state=3 end=1" : "state=0 end=1");
   EXPECT_EQ(analyse(0, 4), kEarlierLevel ? "state=2 end=0" : "state=0 end=4");
@@ -179,16 +179,17 @@ TEST_F(WordsTest, PeriodOffTheMainRowLooksAtTheRegionEnd) {
 }
 
 TEST_F(WordsTest, KindAtLooksOnlyInsideTheRegion) {
-  kind(4, 'N', kKindN);
+  kind(4, 'N', Kind::kN);
   row(0, "a, N", "11 4");
-  EXPECT_EQ(kind_at(cv(), 0, 1, 4), 0);
-  EXPECT_EQ(kind_at(cv(), 0, 2, 4), 1);
-  EXPECT_EQ(kind_at(cv(), 0, 2, 1), 100);  // past the end
-  EXPECT_EQ(kind_at(cv(), 0, 3, 4), 100);  // blank
-  EXPECT_EQ(kind_at(cv(), 0, 4, 4), 3);    // no t flag: kind 6 not honoured
-  EXPECT_EQ(following_kind(cv(), 0, 4), 6);
-  EXPECT_EQ(kind_at(cv(), 0, 200, 250), 100);  // empty cells far right
-  EXPECT_EQ(kind_at(cv(), 0, 300, 400), 100);  // outside the grid
+  EXPECT_EQ(kind_at(cv(), 0, 1, 4), Kind::kLetter);
+  EXPECT_EQ(kind_at(cv(), 0, 2, 4), Kind::kComma);
+  EXPECT_EQ(kind_at(cv(), 0, 2, 1), Kind::kNone);  // past the end
+  EXPECT_EQ(kind_at(cv(), 0, 3, 4), Kind::kNone);  // blank
+  EXPECT_EQ(kind_at(cv(), 0, 4, 4),
+            Kind::kOperator);  // no t flag: kind N not honoured
+  EXPECT_EQ(following_kind(cv(), 0, 4), Kind::kN);
+  EXPECT_EQ(kind_at(cv(), 0, 200, 250), Kind::kNone);  // empty cells far right
+  EXPECT_EQ(kind_at(cv(), 0, 300, 400), Kind::kNone);  // outside the grid
 }
 
 }  // namespace
