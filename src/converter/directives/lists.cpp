@@ -96,11 +96,10 @@ bool read_mw_line(Converter& cv, const DirectiveLine& line) {
     return true;
   }
   if (word.size() >= 3) {
-    const unsigned bucket = (5u * static_cast<unsigned char>(word[0]) +
-                             static_cast<unsigned char>(word[1]) +
-                             static_cast<unsigned char>(word[2])) %
-                            256u;
-    auto& chain = t.long_word_buckets[bucket];
+    auto& chain = t.long_word_buckets[long_word_bucket(
+        static_cast<unsigned char>(word[0]),
+        static_cast<unsigned char>(word[1]),
+        static_cast<unsigned char>(word[2]))];
     chain.insert(chain.begin(), word);
     return true;
   }

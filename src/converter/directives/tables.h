@@ -71,6 +71,13 @@ constexpr std::uint8_t kind_byte(Kind k) {
 /// The kind that byte `b` of a `char_kinds` table stands for.
 constexpr Kind kind_of_byte(std::uint8_t b) { return static_cast<Kind>(b); }
 
+/// The chain of `long_word_buckets` that holds a word beginning with the
+/// characters `first`, `second`, `third` (bytes 0..255).
+constexpr unsigned long_word_bucket(unsigned first, unsigned second,
+                                    unsigned third) {
+  return (5 * first + second + third) & 0xFF;
+}
+
 /// Flag word of a block pattern.
 inline constexpr std::uint16_t kBlockBelow = 0x8000;   ///< may lie wholly below
 inline constexpr std::uint16_t kBlockAbove = 0x4000;   ///< may lie wholly above

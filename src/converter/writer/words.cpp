@@ -159,7 +159,6 @@ Kind following_kind(const Converter &cv, int row, int col) {
 RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
                       unsigned font) {
   std::int16_t &word_end = cv.comp.word_end_column;
-  unsigned hash = (5 * ch) & 0xFF;
   cv.fonts.name_pending = false;
   cv.comp.period_follows = false;
   cv.comp.paren_follows = false;
@@ -190,7 +189,6 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
   if (col < end) {
     c1 = cell_char(cv, row, col + 1);
     join.see(cv, cell_font(cv, row, col + 1));
-    hash = (hash + c1) & 0xFF;
   }
   const Kind k1 = kind_following(cv, row, col + 1);
   if (k1 != Kind::kLetter || join.font_change) look_up_names();
@@ -261,7 +259,6 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
   if (col + 1 < end) {
     c2 = cell_char(cv, row, col + 2);
     join.see(cv, cell_font(cv, row, col + 2));
-    hash = (hash + c2) & 0xFF;
   }
   const Kind k2 = kind_following(cv, row, col + 2);
   if (k2 != Kind::kLetter || join.font_change) look_up_names();
@@ -352,7 +349,8 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     } while (j < kWordScanLimit && kind == Kind::kLetter);
   }
   word[len] = '\0';
-  if (!join.word_joined && long_word_listed(cv, hash, word))
+  if (!join.word_joined &&
+      long_word_listed(cv, long_word_bucket(ch, c1, c2), word))
     state = RunState::kMath;
   if (state == RunState::kMath) cv.fonts.name_pending = true;
   word_end = static_cast<std::int16_t>(col + j - 2);

@@ -107,7 +107,7 @@ TEST_F(LineTest, ComposesLineGroups) {
          t.t().on_begin = pool_add(t.t(), "[");
          t.t().on_end = pool_add(t.t(), "]");
          const char *w = "sin";
-         t.t().long_word_buckets[(5 * 's' + 'i' + 'n') & 0xFF].push_back(w);
+         t.t().long_word_buckets[long_word_bucket('s', 'i', 'n')].push_back(w);
          t.row(0, "sin x", 1);
        },
        "<3>[<4>sin<3>]  <4>x\n", nullptr},

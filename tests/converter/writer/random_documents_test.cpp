@@ -53,7 +53,7 @@ class RandomDocumentTest : public ComposeTest {
     }
     t().short_word_list = std::make_shared<WordList>();
     (*t().short_word_list)['x'] = WordGroup{1, "ax"};
-    t().long_word_buckets[(5 * 'a' + 'x' + 'a') & 0xFF].push_back("axa");
+    t().long_word_buckets[long_word_bucket('a', 'x', 'a')].push_back("axa");
     t().ties_start = t().pool_next;
     for (int k = 0; k < 3; ++k) {
       t().string_pool[t().pool_next++] = static_cast<std::uint8_t>(pick(8));
@@ -142,8 +142,7 @@ class RandomDocumentTest : public ComposeTest {
     while (c < 60) {
       const int letters = 1 + pick(7);
       for (int k = 0; k < letters && c < kGridWidth; ++k, ++c) {
-        d.char_grid[base][c] =
-            static_cast<std::uint8_t>("axAXax'"[pick(7)]);
+        d.char_grid[base][c] = static_cast<std::uint8_t>("axAXax'"[pick(7)]);
         d.font_grid[base][c] =
             static_cast<std::uint8_t>(pick(8) == 0 ? pick(8) : word_font);
       }

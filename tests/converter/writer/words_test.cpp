@@ -38,7 +38,7 @@ class WordsTest : public ComposeTest {
     (*t().short_word_list)['l'] = WordGroup{0, "n"};
     for (std::string w : {"sin", "cos"}) {
       const auto *u = reinterpret_cast<const unsigned char *>(w.c_str());
-      t().long_word_buckets[(5 * u[0] + u[1] + u[2]) & 0xFF].push_back(w);
+      t().long_word_buckets[long_word_bucket(u[0], u[1], u[2])].push_back(w);
     }
   }
 
