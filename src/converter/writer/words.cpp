@@ -156,57 +156,44 @@ Kind following_kind(const Converter &cv, int row, int col) {
   return kind_following(cv, row, col);
 }
 
-RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
-                      unsigned font) {
-  std::int16_t &word_end = cv.comp.word_end_column;
-  cv.fonts.name_pending = false;
-  cv.comp.period_follows = false;
-  cv.comp.paren_follows = false;
-  bool lowered = false;
+namespace {
 
-  // A line joined to the next (a divided word) is text up to its last column.
-  if (cv.doc.line_join && static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
-                              static_cast<std::uint16_t>(col)) {
-    return RunState::kText;
-  }
-  Joining join{font, joins_words(cv, font)};
-
-  // The list entries of the letter matter only for words of one or two
-  // letters: they are looked up when one of those steps needs them.
+/// One call of word analysis: the word starting with `ch` (pattern `font`)
+/// at (`row`, `col`), looked at up to column `end`, step by step.
+struct WordAnalysis {
+  Converter &cv;
+  const int row;
+  const int col;
+  const int end;
+  const unsigned ch;
+  const unsigned font;
+  std::int16_t &word_end;
+  Joining join;
+  /// The list entries of the letter matter only for words of one or two
+  /// letters: they are looked up when one of those steps needs them.
   const WordGroup *name = nullptr;
   const WordGroup *shortw = nullptr;
-  const auto look_up_names = [&] {
+  bool lowered = false;
+  unsigned c1 = 0;  ///< the second character (0 past `end`)
+  unsigned c2 = 0;  ///< the third character (0 past `end`)
+
+  void look_up_names() {
     name = name_group(cv, font, ch);
     if (!name && is_upper(ch) && has_name_list(cv, font)) {
       name = name_group(cv, font, to_lower(ch));
       lowered = true;
     }
     shortw = short_word_group(cv, ch);
-  };
+  }
 
-  // One letter.
-  unsigned c1 = 0;
-  if (col < end) {
-    c1 = cell_char(cv, row, col + 1);
-    join.see(cv, cell_font(cv, row, col + 1));
-  }
-  const Kind k1 = kind_following(cv, row, col + 1);
-  if (k1 != Kind::kLetter || join.font_change) look_up_names();
-  if (k1 == Kind::kOperator) {
-    if (has_letter(shortw)) {
-      word_end = col;
-      if (!kEarlierLevel) cv.fonts.name_pending = true;
+  /// The word ends after its first letter, followed by a cell of kind `k1`.
+  RunState one_letter_word(Kind k1) {
+    if (k1 == Kind::kExclamation) {
+      word_end = col + 1;
+      return finish(cv, row, join.font, RunState::kTextWord);
     }
-    return finish(cv, row, join.font, RunState::kMath);
-  }
-  Kind s = k1;
-  bool one_letter = false;
-  if (k1 == Kind::kLetter && !join.font_change) {
-    // Two or more letters: below.
-  } else if (k1 == Kind::kExclamation) {
-    word_end = col + 1;
-    return finish(cv, row, join.font, RunState::kTextWord);
-  } else {
+    Kind s = k1;
+    bool one_letter = false;
     if (has_letter(name) && k1 != Kind::kOther && k1 != Kind::kOpen) {
       if (kEarlierLevel || k1 != Kind::kComma) {
         one_letter = true;
@@ -254,22 +241,8 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
     return finish(cv, row, join.font, state);
   }
 
-  // Two letters.
-  unsigned c2 = 0;
-  if (col + 1 < end) {
-    c2 = cell_char(cv, row, col + 2);
-    join.see(cv, cell_font(cv, row, col + 2));
-  }
-  const Kind k2 = kind_following(cv, row, col + 2);
-  if (k2 != Kind::kLetter || join.font_change) look_up_names();
-  if (k2 == Kind::kOperator) {
-    if (!join.word_joined && has_pair(shortw, c1)) {
-      word_end = col + 1;
-      if (!kEarlierLevel) cv.fonts.name_pending = true;
-    }
-    return finish(cv, row, join.font, RunState::kMath);
-  }
-  if (!(k2 == Kind::kLetter && !join.font_change)) {
+  /// The word ends after its second letter, followed by a cell of kind `k2`.
+  RunState two_letter_word(Kind k2) {
     if (k2 == Kind::kExclamation) {
       word_end = col + 2;
       return finish(cv, row, join.font, RunState::kTextWord);
@@ -305,56 +278,118 @@ RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
                   k == Kind::kLetter ? RunState::kText : RunState::kMath);
   }
 
-  // Three letters or more.
-  RunState state = RunState::kTextWord;
-  char word[kWordScanLimit + 1];
-  int len = 0;
-  word[len++] = static_cast<char>(ch);
-  word[len++] = static_cast<char>(cell_char(cv, row, col + 1));
-  word[len++] = static_cast<char>(cell_char(cv, row, col + 2));
-  bool word_open = true;
-  int j = 4;
-  if (!join.word_joined) {
-    Kind kind = Kind::kLetter;
-    j = 3;
-    do {
-      const int c_col = col + j;
-      const unsigned c = cell_char(cv, row, c_col);
-      const unsigned g = cell_font(cv, row, c_col);
-      if (!kEarlierLevel && g != 0) {
-        const bool g_joins = joins_words(cv, g);
-        if (join.joining) {
-          join.font = g;
-          join.joining = g_joins;
-          join.word_joined = true;
+  /// A word of three letters or more: its letters up to kWordScanLimit, and
+  /// whether the long-word list names it.
+  RunState longer_word() {
+    RunState state = RunState::kTextWord;
+    char word[kWordScanLimit + 1];
+    int len = 0;
+    word[len++] = static_cast<char>(ch);
+    word[len++] = static_cast<char>(cell_char(cv, row, col + 1));
+    word[len++] = static_cast<char>(cell_char(cv, row, col + 2));
+    bool word_open = true;
+    int j = 4;
+    if (!join.word_joined) {
+      Kind kind = Kind::kLetter;
+      j = 3;
+      do {
+        const int c_col = col + j;
+        const unsigned c = cell_char(cv, row, c_col);
+        const unsigned g = cell_font(cv, row, c_col);
+        if (!kEarlierLevel && g != 0) {
+          const bool g_joins = joins_words(cv, g);
+          if (join.joining) {
+            join.font = g;
+            join.joining = g_joins;
+            join.word_joined = true;
+          }
+          if (g_joins) join.word_joined = true;
+          if (join.word_joined) break;
         }
-        if (g_joins) join.word_joined = true;
-        if (join.word_joined) break;
-      }
-      const std::uint8_t *kinds = kinds_of(cv, g);
-      // At the earlier level a cell of another pattern ends the word outright.
-      if (c == 0 || c == ' ' || !kinds || (kEarlierLevel && g != join.font)) {
-        kind = Kind::kNone;
-      } else {
-        kind = kind_of_byte(kinds[c]);
-        if (kind == Kind::kOpen) state = RunState::kMath;
-      }
-      if (word_open && kind == Kind::kLetter && g == join.font &&
-          len < kWordScanLimit) {
-        word[len++] = static_cast<char>(c);
-      } else {
-        word_open = false;
-      }
-      ++j;
-    } while (j < kWordScanLimit && kind == Kind::kLetter);
+        const std::uint8_t *kinds = kinds_of(cv, g);
+        // At the earlier level a cell of another pattern ends the word
+        // outright.
+        if (c == 0 || c == ' ' || !kinds || (kEarlierLevel && g != join.font)) {
+          kind = Kind::kNone;
+        } else {
+          kind = kind_of_byte(kinds[c]);
+          if (kind == Kind::kOpen) state = RunState::kMath;
+        }
+        if (word_open && kind == Kind::kLetter && g == join.font &&
+            len < kWordScanLimit) {
+          word[len++] = static_cast<char>(c);
+        } else {
+          word_open = false;
+        }
+        ++j;
+      } while (j < kWordScanLimit && kind == Kind::kLetter);
+    }
+    word[len] = '\0';
+    if (!join.word_joined &&
+        long_word_listed(cv, long_word_bucket(ch, c1, c2), word))
+      state = RunState::kMath;
+    if (state == RunState::kMath) cv.fonts.name_pending = true;
+    word_end = static_cast<std::int16_t>(col + j - 2);
+    return finish(cv, row, join.font, state);
   }
-  word[len] = '\0';
-  if (!join.word_joined &&
-      long_word_listed(cv, long_word_bucket(ch, c1, c2), word))
-    state = RunState::kMath;
-  if (state == RunState::kMath) cv.fonts.name_pending = true;
-  word_end = static_cast<std::int16_t>(col + j - 2);
-  return finish(cv, row, join.font, state);
+};
+
+}  // namespace
+
+RunState analyse_word(Converter &cv, int row, int col, int end, unsigned ch,
+                      unsigned font) {
+  cv.fonts.name_pending = false;
+  cv.comp.period_follows = false;
+  cv.comp.paren_follows = false;
+
+  // A line joined to the next (a divided word) is text up to its last column.
+  if (cv.doc.line_join && static_cast<std::uint16_t>(cv.doc.row_length - 2) >=
+                              static_cast<std::uint16_t>(col)) {
+    return RunState::kText;
+  }
+  WordAnalysis w{cv,
+                 row,
+                 col,
+                 end,
+                 ch,
+                 font,
+                 cv.comp.word_end_column,
+                 Joining{font, joins_words(cv, font)}};
+  Joining &join = w.join;
+  std::int16_t &word_end = w.word_end;
+
+  // One letter.
+  if (col < end) {
+    w.c1 = cell_char(cv, row, col + 1);
+    join.see(cv, cell_font(cv, row, col + 1));
+  }
+  const Kind k1 = kind_following(cv, row, col + 1);
+  if (k1 != Kind::kLetter || join.font_change) w.look_up_names();
+  if (k1 == Kind::kOperator) {
+    if (has_letter(w.shortw)) {
+      word_end = col;
+      if (!kEarlierLevel) cv.fonts.name_pending = true;
+    }
+    return finish(cv, row, join.font, RunState::kMath);
+  }
+  if (!(k1 == Kind::kLetter && !join.font_change)) return w.one_letter_word(k1);
+
+  // Two letters.
+  if (col + 1 < end) {
+    w.c2 = cell_char(cv, row, col + 2);
+    join.see(cv, cell_font(cv, row, col + 2));
+  }
+  const Kind k2 = kind_following(cv, row, col + 2);
+  if (k2 != Kind::kLetter || join.font_change) w.look_up_names();
+  if (k2 == Kind::kOperator) {
+    if (!join.word_joined && has_pair(w.shortw, w.c1)) {
+      word_end = col + 1;
+      if (!kEarlierLevel) cv.fonts.name_pending = true;
+    }
+    return finish(cv, row, join.font, RunState::kMath);
+  }
+  if (!(k2 == Kind::kLetter && !join.font_change)) return w.two_letter_word(k2);
+  return w.longer_word();
 }
 
 }  // namespace quorvel
