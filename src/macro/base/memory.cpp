@@ -1,7 +1,9 @@
 #include "macro/base/memory.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "macro/base/report.h"
 #include "macro/vq.h"
@@ -132,6 +134,9 @@ uint8_t* PUSH(Vq& vq, StackList list, unsigned n) {
     mem.top = tail;
   }
   uint8_t* header = mem.top - frame;
+  // A frame never outgrows its chunk, and ALLOC gives no block of 64 KiB or
+  // more: the size fits the header's 16 bits.
+  assert(size <= std::numeric_limits<uint16_t>::max());
   write_header(header, mem.heads[list], static_cast<uint16_t>(size));
   mem.heads[list] = header + kFrameHeaderSize;
   mem.top = header;

@@ -159,7 +159,7 @@ Found NEXTKEY(Vq& vq, SecondaryFrame* s, bool primaries) {
   look_ahead(vq);
   vq.scan.found = Found();
   for (;;) {
-    pass_plain_run(vq, s, primaries, mode);
+    if (vq.scan.pass_plain_runs) pass_plain_run(vq, s, primaries, mode);
     // Is there text enough to match at SCANPTR?
     bool can_match = b.SCANPTR + vq.dict.MAXCALLLTH <= b.TEXTEND ||
                      fill(vq) > 0 || (b.EOTEXT && b.SCANPTR < b.TEXTEND);

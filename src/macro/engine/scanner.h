@@ -77,6 +77,10 @@ struct Scanner {
   /// bounded amount of work: the put-back that finds it spent is refused
   /// (BUF OVFL) and the run halts.
   long rescan_budget = -1;
+  /// The scanner passes a run of bytes that can begin no keyword at once
+  /// instead of one byte per step.  Tests turn this off to check that both
+  /// ways give the same result.
+  bool pass_plain_runs = true;
   /// Set when the budget ran out: PROCESS stops scanning and abandons what
   /// is open, as at the end of the text.
   bool halted = false;

@@ -93,6 +93,11 @@ TEST(SkipInsert, OrdersByPriorityWithTheEndRecordLast) {
   EXPECT_EQ(s.Active(),
             "1:<<{(.<[z{} 3:(({(.[z{} 3:{{{.[z{} 5:[[{.[z} 255:zz{.z} "
             "255:.MCBRK.{.}");
+  // Also before the head when it has the same priority.
+  s.Insert(1, "!!");
+  EXPECT_EQ(s.Active(),
+            "1:!!{!(.<[z{} 1:<<{(.<[z{} 3:(({(.[z{} 3:{{{.[z{} 5:[[{.[z} "
+            "255:zz{.z} 255:.MCBRK.{.}");
   EXPECT_EQ(Skips::SetFaults(s.vq().dict.active_skips), "");
 }
 

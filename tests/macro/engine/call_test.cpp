@@ -84,6 +84,11 @@ TEST(CallTest, DefaultThatCannotBeStoredIsReported) {
   EXPECT_EQ(run.codes(), "DEF OVFL DEF OVFL ");
   EXPECT_EQ(run.con(),
             "VQ: CAN'T ALLOCATE 3 BYTES\nVQ: CAN'T ALLOCATE 3 BYTES\n");
+  // Empty arguments only remove defaults: they need no memory.
+  EXPECT_EQ(run.feed(".MCSET.SUM(,).MCEND.SUM"), "(+)(+)");
+  EXPECT_EQ(run.codes(), "DEF OVFL DEF OVFL ");
+  EXPECT_EQ(run.con(),
+            "VQ: CAN'T ALLOCATE 3 BYTES\nVQ: CAN'T ALLOCATE 3 BYTES\n");
 }
 
 TEST(CallTest, CallsWhosePushesFailLeaveTheStackAtItsBase) {
@@ -162,10 +167,10 @@ TEST(CallTest, RescanBudgetBoundsTheWholeRun) {
   // itself, writing output at every step, runs until stopped, and a budget
   // ends it; an opener whose replacement did not fit, with a closer that
   // matches at the same place, reopened its region there for ever.
-  for (const char* name : {"renamed-closer-1", "renamed-closer-2",
-                           "renamed-closer-3", "renamed-closer-4",
-                           "skip-reopened-5", "empty-closer-6",
-                           "empty-closer-7", "closer-at-opener-8"}) {
+  for (const char* name :
+       {"renamed-closer-1", "renamed-closer-2", "renamed-closer-3",
+        "renamed-closer-4", "skip-reopened-5", "empty-closer-6",
+        "empty-closer-7", "closer-at-opener-8"}) {
     SCOPED_TRACE(name);
     std::ifstream in(std::string(QV_TEST_DATA) + "/unit/endless/" + name,
                      std::ios::binary);

@@ -3,6 +3,7 @@
 // size.
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,32 +41,53 @@ std::string random_text(std::mt19937& rng, int tokens) {
   return text;
 }
 
+// The error text with the runs' own temporary folders left out of the file
+// names.
+std::string without_dirs(const std::string& err) {
+  return std::regex_replace(err, std::regex("/tmp/vq-test-[^/]*/"), "");
+}
+
 TEST(FuzzTest, RandomTextsLeaveTheEngineInOrder) {
   for (int size : {1, 9, 64, 300, 1024, 5000}) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
       SCOPED_TRACE("size " + std::to_string(size) + " seed " +
                    std::to_string(seed));
       std::mt19937 rng(seed * 7919u + static_cast<unsigned>(size));
+      // The same texts with and without the scanner's pass over plain runs.
       EngineRun run(size, true);
-      // A macro of random text may name itself; it is stopped early.
-      run.vq().scan.max_rescans = 2000;
-      Front& front = run.vq().front;
-      if (seed % 2 == 0) {
-        // Full diagnostics: context and markers.
-        front.context_threshold = 0;
-        front.marker_threshold = 0;
+      EngineRun stepwise(size, true);
+      stepwise.vq().scan.pass_plain_runs = false;
+      for (EngineRun* r : {&run, &stepwise}) {
+        // A macro of random text may name itself; it is stopped early.
+        r->vq().scan.max_rescans = 2000;
+        if (seed % 2 == 0) {
+          // Full diagnostics: context and markers.
+          r->vq().front.context_threshold = 0;
+          r->vq().front.marker_threshold = 0;
+        }
       }
       // Two texts in a row, as two command lines: definitions carry over.
       for (int part = 0; part < 2; ++part) {
         const std::string text =
             random_text(rng, 40 + static_cast<int>(rng() % 200));
         run.process(text);
+        stepwise.process(text);
         const TextBuffer& b = run.vq().buf;
         ASSERT_EQ(run.vq().mem.top, run.vq().mem.base);
         ASSERT_TRUE(b.BUFBASE <= b.OUTPTR && b.OUTPTR <= b.SCANPTR &&
                     b.SCANPTR <= b.TEXTEND && b.TEXTEND <= b.BUFEND);
         ASSERT_EQ(b.SCANPTR, b.TEXTEND);
         ASSERT_TRUE(b.EOTEXT);
+        ASSERT_EQ(stepwise.out(), run.out());
+        ASSERT_EQ(without_dirs(stepwise.err()), without_dirs(run.err()));
+        const Vq& a = run.vq();
+        const Vq& c = stepwise.vq();
+        ASSERT_EQ(c.front.exit_value, a.front.exit_value);
+        ASSERT_EQ(c.scan.progress, a.scan.progress);
+        ASSERT_EQ(c.buf.NLINE, a.buf.NLINE);
+        ASSERT_EQ(c.buf.OUTPTR - c.buf.BUFBASE, a.buf.OUTPTR - a.buf.BUFBASE);
+        ASSERT_EQ(c.buf.VIEWPTR - c.buf.BUFBASE, a.buf.VIEWPTR - a.buf.BUFBASE);
+        ASSERT_EQ(c.dict.MAXCALLLTH, a.dict.MAXCALLLTH);
       }
     }
   }

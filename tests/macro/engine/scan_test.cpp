@@ -66,10 +66,14 @@ TEST(ScanTest, PlainTextPassesUnchangedAtAnyBufferSize) {
   const std::string text = plain_text();
   ASSERT_GT(text.size(), 8000u);
   for (int size : {1, 2, 7, 16, 33, 100, 600, 1024, 4000, 32767}) {
-    SCOPED_TRACE(size);
-    EngineRun run(size, true);
-    EXPECT_EQ(run.feed(text), text);
-    EXPECT_EQ(run.err(), "");
+    for (bool runs : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (runs ? " runs" : " stepwise"));
+      EngineRun run(size, true);
+      run.vq().scan.pass_plain_runs = runs;
+      EXPECT_EQ(run.feed(text), text);
+      EXPECT_EQ(run.err(), "");
+      EXPECT_EQ(run.vq().scan.progress, text.size());
+    }
   }
 }
 

@@ -139,6 +139,26 @@ TEST_F(StackTest, FrameLargerThanAChunkGetsAChunkOfItsOwn) {
   EXPECT_EQ(vq().front.exit_value, code_of(Diagnostic::kStackOvfl));
 }
 
+// The largest frame is the one whose chunk (reserved start, header, payload
+// room, tail record) still is a block ALLOC gives: its size fits the
+// header's 16 bits; the next even size fails.
+TEST_F(StackTest, TheLargestFrameKeepsItsSize) {
+  set_up();
+  const unsigned largest = 65535 - 16 - 16 - 24 - 7;  // 65472
+  for (unsigned n : {largest - 2, largest}) {
+    uint8_t* p = PUSH(vq(), kActualArguments, n);
+    ASSERT_NE(p, nullptr) << n;
+    EXPECT_EQ(frame_size(p), n);
+    p[0] = 'a';
+    p[n - 1] = 'z';
+    EXPECT_TRUE(POP(vq(), kActualArguments));
+  }
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(PUSH(vq(), kActualArguments, largest + 2), nullptr);
+  EXPECT_EQ(err(), "STACK OVFL \n");
+  EXPECT_EQ(vq().mem.top, vq().mem.base);
+}
+
 TEST_F(StackTest, RefusedChunkReportsStackOverflow) {
   set_up();
   vq().mem.alloc_limit = 0;
