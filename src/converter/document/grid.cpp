@@ -62,6 +62,103 @@ struct RowWriter {
   void option_cell(const OptionCell& cell) { character(cell.ch, cell.font); }
 };
 
+// Copies the run of characters of the current font and blanks that begins
+// at `p`, up to an escape, a control character or column `limit`.  A font
+// without block patterns cannot give a key letter, so such a run needs no
+// test per character.  Returns where the run ends.
+const unsigned char* copy_plain_run(RowWriter& w, const unsigned char* p,
+                                    int limit) {
+  Document& d = w.cv.doc;
+  const int row = w.row;
+  const std::uint8_t font = static_cast<std::uint8_t>(d.current_doc_font);
+  const int room = limit - w.column;
+  std::uint8_t* chars = d.char_grid[row] + w.column;
+  std::uint8_t* fonts = d.font_grid[row] + w.column;
+  bool any = false;
+  int k = 0;
+  for (; k < room; ++k) {
+    const unsigned char c = p[k];
+    if (c < ' ' || c == '\\') break;
+    chars[k] = c;
+    fonts[k] = c == ' ' ? 0 : font;
+    any |= c != ' ';
+  }
+  p += k;
+  const int column = w.column + k;
+  if (any) w.result = 0;
+  w.column = column;
+  return p;
+}
+
+// The escape `e` (the character after a backslash), with `p` just after it:
+// writes its cells and reads the characters that belong to it.  Returns
+// false when the escape ends the reading of the line.
+bool read_escape(RowWriter& w, unsigned char e, const unsigned char*& p) {
+  Document& d = w.cv.doc;
+  const Tables& t = w.cv.tables;
+  const int row = w.row;
+  bool stop = false;
+  switch (e) {
+    case '\\':
+      w.character('\\', d.current_doc_font);
+      break;
+    case ' ':
+      w.escaped_blank();
+      break;
+    case ',':
+      d.paragraph_end = 1;
+      break;
+    case 'A':
+      d.line_join = 1;
+      d.char_grid[row][w.column - 1] = 0;
+      d.font_grid[row][w.column - 1] = 0;
+      break;
+    case '@':
+      if (t.ct_cell.given) {
+        w.option_cell(t.ct_cell);
+      } else {
+        w.filler();
+      }
+      break;
+    case '[':
+      w.option_cell(t.ta_cell);
+      break;
+    case '^':
+      if (t.ce_cell.given) {
+        w.option_cell(t.ce_cell);
+      } else {
+        w.filler();
+      }
+      break;
+    case 'G':
+      w.filler();
+      break;
+    case ']':
+      // The character after "\]" belongs to the escape.
+      w.filler();
+      stop = *p == '\0';
+      if (!stop) ++p;
+      break;
+    case 'F':
+      // "\F" and the character after it: that character in the FN font,
+      // or a filler that swallows it.
+      if (*p == '\0') {
+        if (!t.fn.given) w.filler();
+        stop = true;
+      } else if (t.fn.given) {
+        w.character(*p++, t.f_cell_font);
+      } else {
+        w.filler();
+        ++p;
+      }
+      break;
+    default:
+      // "\/" and unknown escapes leave nothing.
+      break;
+  }
+  return !stop;
+}
+
 }  // namespace
 
 int read_grid_row(Converter& cv, int row, int main_row) {
@@ -87,26 +184,8 @@ int read_grid_row(Converter& cv, int row, int main_row) {
   const unsigned char* p = d.doc_line;
   while (*p != '\0' && w.column < limit) {
     // The common case first: a run of characters of one font and blanks.
-    // A font without block patterns cannot give a key letter, so its run
-    // needs no test per character.
     if (d.has_block_keys || !has_block_patterns(t, d.current_doc_font)) {
-      const std::uint8_t font = static_cast<std::uint8_t>(d.current_doc_font);
-      const int room = limit - w.column;
-      std::uint8_t* chars = d.char_grid[row] + w.column;
-      std::uint8_t* fonts = d.font_grid[row] + w.column;
-      bool any = false;
-      int k = 0;
-      for (; k < room; ++k) {
-        const unsigned char c = p[k];
-        if (c < ' ' || c == '\\') break;
-        chars[k] = c;
-        fonts[k] = c == ' ' ? 0 : font;
-        any |= c != ' ';
-      }
-      p += k;
-      const int column = w.column + k;
-      if (any) w.result = 0;
-      w.column = column;
+      p = copy_plain_run(w, p, limit);
       if (*p == '\0' || w.column >= limit) break;
     }
     const unsigned char c = *p++;
@@ -126,66 +205,7 @@ int read_grid_row(Converter& cv, int row, int main_row) {
       d.current_doc_font = d.doc_font_map[font_code(e)];
       continue;
     }
-    bool stop = false;
-    switch (e) {
-      case '\\':
-        w.character('\\', d.current_doc_font);
-        break;
-      case ' ':
-        w.escaped_blank();
-        break;
-      case ',':
-        d.paragraph_end = 1;
-        break;
-      case 'A':
-        d.line_join = 1;
-        d.char_grid[row][w.column - 1] = 0;
-        d.font_grid[row][w.column - 1] = 0;
-        break;
-      case '@':
-        if (t.ct_cell.given) {
-          w.option_cell(t.ct_cell);
-        } else {
-          w.filler();
-        }
-        break;
-      case '[':
-        w.option_cell(t.ta_cell);
-        break;
-      case '^':
-        if (t.ce_cell.given) {
-          w.option_cell(t.ce_cell);
-        } else {
-          w.filler();
-        }
-        break;
-      case 'G':
-        w.filler();
-        break;
-      case ']':
-        // The character after "\]" belongs to the escape.
-        w.filler();
-        stop = *p == '\0';
-        if (!stop) ++p;
-        break;
-      case 'F':
-        // "\F" and the character after it: that character in the FN font,
-        // or a filler that swallows it.
-        if (*p == '\0') {
-          if (!t.fn.given) w.filler();
-          stop = true;
-        } else if (t.fn.given) {
-          w.character(*p++, t.f_cell_font);
-        } else {
-          w.filler();
-          ++p;
-        }
-        break;
-      default:
-        // "\/" and unknown escapes leave nothing.
-        break;
-    }
-    if (stop) break;
+    if (!read_escape(w, e, p)) break;
   }
 
   read_doc_line(cv);
