@@ -15,15 +15,15 @@ namespace {
 template <Purpose kPurpose>
 inline InsertPoint search(const Dictionary& dict, const uint8_t* text,
                           size_t n) {
-  constexpr bool insert = kPurpose == Purpose::kInsert;
-  constexpr bool switched_off_too = kPurpose == Purpose::kMatchSwitchedOff;
+  constexpr bool kInsert = kPurpose == Purpose::kInsert;
+  constexpr bool kSwitchedOffToo = kPurpose == Purpose::kMatchSwitchedOff;
 
   Vertex* v = (n == 0 || dict.first == nullptr) ? nullptr : dict.first[text[0]];
   if (v == nullptr) return {nullptr, LookupOutcome::kNoFirstEntry, 0};
   size_t i = 1;  // the first byte is matched by the table
   Definition* best = nullptr;
   auto stop = [&](LookupOutcome outcome) {
-    return InsertPoint{insert ? v : best, outcome, i};
+    return InsertPoint{kInsert ? v : best, outcome, i};
   };
 
   for (;;) {
@@ -35,7 +35,7 @@ inline InsertPoint search(const Dictionary& dict, const uint8_t* text,
       while (i < k && i < n && text[i] == key[1 + i]) ++i;
       if (i < k && i < n) return stop(LookupOutcome::kDiffersAtKey);
       if (k > n) return stop(LookupOutcome::kKeyExtendsText);
-      if (insert || switched_off_too || d->active == 1) best = d;
+      if (kInsert || kSwitchedOffToo || d->active == 1) best = d;
       return stop(LookupOutcome::kKeyIsPrefix);
     }
     Node* node = static_cast<Node*>(v);
@@ -48,7 +48,7 @@ inline InsertPoint search(const Dictionary& dict, const uint8_t* text,
     if (depth > n) return stop(LookupOutcome::kEndsBeforeBranch);
     // A keyword ending exactly at the depth hangs here: a candidate, while
     // the search goes on for a longer one.
-    if (k == i && !insert && (switched_off_too || node->rep->active == 1))
+    if (k == i && !kInsert && (kSwitchedOffToo || node->rep->active == 1))
       best = node->rep;
     if (i == n) {
       if (node->low_nibble()) return stop(LookupOutcome::kEndsBeforeBranch);
