@@ -1,13 +1,13 @@
 #pragma once
 // Small helpers shared by the fuzz targets.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace fuzz {
 
@@ -18,7 +18,8 @@ inline std::FILE* memory_file(const uint8_t* data, size_t size) {
 }
 
 /// A file of this process's own under /tmp holding the bytes; its name.
-inline std::string scratch_file(const char* tag, const uint8_t* data, size_t size) {
+inline std::string scratch_file(const char* tag, const uint8_t* data,
+                                size_t size) {
   std::string name = "/tmp/qv-fuzz-" + std::to_string(getpid()) + "-" + tag;
   std::FILE* f = std::fopen(name.c_str(), "wb");
   if (f != nullptr) {

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Standard input is the process's own, reopened on a real file: a '<'
   // word reopens it with freopen, as the program does, and a failed
   // reopening leaves it closed until the next input reopens it here.
-  const std::string name = fuzz::scratch_file("commands", lines.data(), lines.size());
+  const std::string name =
+      fuzz::scratch_file("commands", lines.data(), lines.size());
   if (std::freopen(name.c_str(), "r", stdin) == nullptr) return 0;
   std::FILE* in = stdin;
   std::FILE* out = fuzz::null_output();

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ".MCNOTE.hello.MCEND..MCALT.x.MCEQU..MCEND..MCDEF.A(#X).MCEQU.#X"
       ".MCEQU.(.MCEQU.,.MCEQU.).MCEND.A(1,2";
   const std::string messages = fuzz::scratch_file("msg", data, size);
-  const std::string input = fuzz::scratch_file("msgtext", reinterpret_cast<const uint8_t*>(kText),
-                                               sizeof kText - 1);
+  const std::string input = fuzz::scratch_file(
+      "msgtext", reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1);
   auto vq = std::make_unique<vq::Vq>();
   std::FILE* out = fuzz::null_output();
   std::FILE* err = fuzz::null_output();

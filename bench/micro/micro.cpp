@@ -13,9 +13,9 @@
 #include "converter/document/reader.h"
 #include "converter/run/convert.h"
 #include "converter/writer/output.h"
-#include "macro/dictionary/tree.h"
 #include "macro/base/front.h"
 #include "macro/base/memory.h"
+#include "macro/dictionary/tree.h"
 #include "macro/vq.h"
 
 namespace {
@@ -59,7 +59,8 @@ void BM_Lookup(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          text.size());
   for (vq::Definition* d : defs) {
     vq::REMOVE(*vq, d);
     vq::FREE(*vq, d);
@@ -95,7 +96,8 @@ void BM_ScannerByteLoop(benchmark::State& state) {
     vq::run(*vq, 3, argv);
     std::fclose(out);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * 1000 * 1000);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * 1000 *
+                          1000);
   std::remove(input.c_str());
 }
 BENCHMARK(BM_ScannerByteLoop)->Unit(benchmark::kMillisecond);
@@ -104,11 +106,13 @@ BENCHMARK(BM_ScannerByteLoop)->Unit(benchmark::kMillisecond);
 void BM_EmitChar(benchmark::State& state) {
   auto cv = std::make_unique<quorvel::Converter>();
   cv->output = std::fopen("/dev/null", "w");
-  const std::string text = "\\alpha x+\\beta y {\\it word} and more words; \\sum_{i=1}^n ";
+  const std::string text =
+      "\\alpha x+\\beta y {\\it word} and more words; \\sum_{i=1}^n ";
   for (auto _ : state) {
     for (char c : text) quorvel::emit_char(*cv, static_cast<unsigned char>(c));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          text.size());
   quorvel::close_output(*cv);
 }
 BENCHMARK(BM_EmitChar);

@@ -16,11 +16,11 @@ struct Converter {
   /// Where every message but the banner goes (standard output; tests
   /// redirect it).
   std::FILE* messages = stdout;
-  Tables tables;                ///< filled once from the directive file
-  Document doc;                 ///< reader and line grid
-  Output out;                   ///< output stream
-  FontState fonts;              ///< font switching
-  Composition comp;             ///< composition and word analysis
+  Tables tables;     ///< filled once from the directive file
+  Document doc;      ///< reader and line grid
+  Output out;        ///< output stream
+  FontState fonts;   ///< font switching
+  Composition comp;  ///< composition and word analysis
   /// The writer's shortcuts, which reach the result of its rules in fewer
   /// steps (the plain columns of a word already examined, the inline kind
   /// lookup of word analysis).  Only tests turn them off, to compare both

@@ -1,6 +1,6 @@
 #pragma once
 // The macro processor is built at two levels from the same sources: the
-// current level (VQ) and the earlier level (VQ0, without -O).  QV_EARLIER_LEVEL,
+// current level (VQ) and the earlier level (VQ0, without -O). QV_EARLIER_LEVEL,
 // set by the build, selects the earlier one.
 namespace vq {
 #ifdef QV_EARLIER_LEVEL

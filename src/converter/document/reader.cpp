@@ -6,8 +6,8 @@
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
-#include "converter/document/grid.h"
 #include "converter/document/blocks.h"
+#include "converter/document/grid.h"
 #include "converter/textfile.h"
 
 namespace quorvel {

@@ -9,8 +9,8 @@
 
 #include "converter/converter.h"
 #include "converter/directives/directives.h"
-#include "converter/run/convert.h"
 #include "converter/level.h"
+#include "converter/run/convert.h"
 #include "converter/writer/output.h"
 
 namespace quorvel {
@@ -71,8 +71,8 @@ Result usage(const Converter& cv) {
 }
 
 Result cannot_open(const Converter& cv, const std::string& name) {
-  std::fprintf(cv.messages, "%s %s %s\n", "*** ERROR ***", "Can't open file:",
-               name.c_str());
+  std::fprintf(cv.messages, "%s %s %s\n", "*** ERROR ***",
+               "Can't open file:", name.c_str());
   return Result::kCannotOpen;
 }
 

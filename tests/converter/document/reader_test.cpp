@@ -2,7 +2,6 @@
 // groups, with the group writer replaced by one that prints the grid.
 
 #include "converter/document/reader.h"
-#include "converter/run/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "converter/document/converter_fixture.h"
+#include "converter/run/convert.h"
 
 namespace quorvel {
 namespace {

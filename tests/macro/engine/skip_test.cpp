@@ -84,11 +84,12 @@ TEST(SkipRegionTest, OnlySkipsReachingTheRegionsThresholdOpenInsideIt) {
        }) {
     const std::string what =
         std::string("outer priority ") + p.outer + ", inner " + p.inner;
-    run_cases({{what.c_str(),
-                ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.PRIO=" + std::string(p.outer) +
-                    ".MCEND..MCLIT.BEG=[.MCEQU.END=].MCEQU.PRIO=" + p.inner +
-                    ".MCEND.<<a[>>]b>>c",
-                p.opens ? opened : closed}});
+    run_cases(
+        {{what.c_str(),
+          ".MCLIT.BEG=<<.MCEQU.END=>>.MCEQU.PRIO=" + std::string(p.outer) +
+              ".MCEND..MCLIT.BEG=[.MCEQU.END=].MCEQU.PRIO=" + p.inner +
+              ".MCEND.<<a[>>]b>>c",
+          p.opens ? opened : closed}});
   }
 }
 
