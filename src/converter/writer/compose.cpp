@@ -21,18 +21,45 @@ struct Script {
   bool multi = false;  ///< written as a stack (characters in several rows)
 };
 
+/// The cell of the walked row at one column, as the per-column rules read it.
+struct Cell {
+  unsigned ch;    ///< character
+  unsigned font;  ///< font pattern (0: no font)
+  unsigned cls;   ///< class bits; M and m only with bracket groups
+  bool blank;     ///< 0 or a space
+  bool has_c;     ///< class c
+};
+
 /// The variables of one composition call.
 struct Walk {
-  explicit Walk(Converter &converter) : cv(converter) {}
+  Walk(Converter &converter, int first, int last, int top_row, int bottom_row,
+       int base_row, bool in_script)
+      : cv(converter),
+        start(first),
+        end(last),
+        top(top_row),
+        bottom(bottom_row),
+        base(base_row),
+        nested(in_script),
+        single_row(top_row == bottom_row),
+        class_mask(converter.tables.mu.given
+                       ? ~0u
+                       : ~static_cast<unsigned>(kClassBigM | kClassSmallM)),
+        state(in_script ? RunState::kMath : RunState::kUndecided),
+        flushed(first - 1),
+        saved(first - 1),
+        below{first},
+        above{first} {}
 
   Converter &cv;
-  int start = 0;            ///< first column of the region
-  int end = 0;              ///< last column of the region
-  int top = 0;              ///< first row of the region
-  int bottom = 0;           ///< last row of the region
-  int base = 0;             ///< the row walked
-  bool nested = false;      ///< inside a script, stack or bracket group
-  bool single_row = false;  ///< the region is one row
+  int start = 0;              ///< first column of the region
+  int end = 0;                ///< last column of the region
+  int top = 0;                ///< first row of the region
+  int bottom = 0;             ///< last row of the region
+  int base = 0;               ///< the row walked
+  bool nested = false;        ///< inside a script, stack or bracket group
+  bool single_row = false;    ///< the region is one row
+  unsigned class_mask = ~0u;  ///< without MU, class bits M and m are off
   RunState state = RunState::kUndecided;
   int flushed = 0;  ///< last column handed to the font layer
   int saved = 0;    ///< last written column after the last flush
@@ -79,6 +106,24 @@ struct Walk {
     state = RunState::kUndecided;
     space_before(i);
   }
+
+  /// After nested output (a script, stack or bracket group): the last
+  /// written column is the further of the two.
+  void after_nested() {
+    saved = std::max<int>(saved, cv.fonts.last_written_column);
+    cv.fonts.last_written_column = static_cast<std::int16_t>(saved);
+  }
+
+  Cell read_cell(int i) const;
+  bool boundary_before(const Cell &cell);
+  void flush_at_break(int i, const Cell &cell, bool boundary);
+  void end_region();
+  void single_row_boundary(int i, const Cell &cell);
+  void blank_cell(int i);
+  void character_cell(int i, const Cell &cell);
+  void examine_character(int i, unsigned ch, unsigned f);
+  void note_script_starts(int i);
+  int bracket_group(int i);
 
   int plain_run(int i);
   void script_flush(int i, Script &s, int direction);
@@ -143,8 +188,7 @@ void Walk::script_flush(int i, Script &s, int direction) {
   }
   s.start = i;
   blank_seen = false;
-  saved = std::max<int>(saved, cv.fonts.last_written_column);
-  cv.fonts.last_written_column = static_cast<std::int16_t>(saved);
+  after_nested();
   if (cut < i) {
     // The part right of the cut column stays open.
     s.start = cut + 1;
@@ -339,6 +383,144 @@ void Walk::state_rules(int i, unsigned ch, unsigned f) {
   }
 }
 
+/// Kind of `ch` in font pattern `f`: from the pattern's kind table, else
+/// other for a font with flag t or p and operator for one without.
+Kind kind_in_font(const Converter &cv, unsigned f, unsigned ch) {
+  if (const std::uint8_t *kinds = kinds_of(cv, f))
+    return kind_of_byte(kinds[ch]);
+  return (pattern_flags_of(cv, f) & (kTFlag | kPFlag)) ? Kind::kOther
+                                                       : Kind::kOperator;
+}
+
+Cell Walk::read_cell(int i) const {
+  Cell cell;
+  cell.ch = cell_char(cv, base, i);
+  cell.font = cell_font(cv, base, i);
+  cell.cls = class_bits(cv, cell.font, cell.ch) & class_mask;
+  cell.blank = is_blank_char(cell.ch);
+  cell.has_c = cell.cls & kClassC;
+  return cell;
+}
+
+/// Whether a word boundary lies before `cell`: a blank was passed, or the
+/// previous cell has class a (unless it and this cell both have class c).
+bool Walk::boundary_before(const Cell &cell) {
+  const bool boundary =
+      blank_seen || (previous_a && !(previous_c && cell.has_c));
+  // At the earlier level a boundary lasts like a blank until the next flush.
+  if (kEarlierLevel && boundary) blank_seen = true;
+  return boundary;
+}
+
+/// In a region of several rows, a break before column `i` (a word start, a
+/// class b or class M character, or the end of the region) writes the open
+/// script regions and then, inside the region, flushes the base row.
+void Walk::flush_at_break(int i, const Cell &cell, bool boundary) {
+  const bool below_open = bottom != base && below.start != i;
+  const bool above_open = top != base && above.start != i;
+  const bool breaks = (boundary && !cell.blank && !(cell.cls & kClassBigM)) ||
+                      ((cell.cls & kClassB) && !(previous_c && cell.has_c) &&
+                       (below_open || above_open)) ||
+                      (cell.cls & kClassBigM) || i == end + 1;
+  if (!breaks) return;
+  if (below_open) script_flush(i, below, +1);
+  if (above_open) script_flush(i, above, -1);
+  if (i == end + 1) return;
+  if (state != RunState::kUndecided) {
+    boundary_flush(i);
+  } else if (math_continues && i == saved + 1) {
+    state = RunState::kMath;
+  }
+  blank_seen = false;
+}
+
+/// At the column after the region: a one-letter word off the main line, or
+/// an undecided run that continues mathematics, is mathematics; whatever is
+/// pending is flushed.
+void Walk::end_region() {
+  if ((state == RunState::kOneLetterWord && base != cv.doc.baseline_row) ||
+      (state == RunState::kUndecided && math_continues)) {
+    state = RunState::kMath;
+  }
+  flush(end, state);
+}
+
+/// In a one-row region the first character after a blank starts a new run.
+void Walk::single_row_boundary(int i, const Cell &cell) {
+  if (!single_row || !blank_seen || cell.blank) return;
+  if (state != RunState::kUndecided) boundary_flush(i);
+  blank_seen = false;
+}
+
+/// A blank at column `i`: mathematics goes on across it, text ends with it.
+void Walk::blank_cell(int i) {
+  blank_seen = true;
+  if (state == RunState::kUndecided && math_continues) {
+    state = RunState::kMath;
+  }
+  math_continues = state == RunState::kMath;
+  if (state == RunState::kText) {
+    flush(i, RunState::kText);
+    state = RunState::kUndecided;
+  }
+}
+
+/// A character with a font at column `i`: the state rules (unless word
+/// analysis has examined it already), then its accents.
+void Walk::character_cell(int i, const Cell &cell) {
+  if (i > cv.comp.word_end_column) examine_character(i, cell.ch, cell.font);
+  if (cv.tables.accent_pairs_defined && !single_row && !(cell.cls & kClassN)) {
+    write_accents(cv, base, i, top, bottom, nested, state, flushed, false);
+    if (flushed == i) saved = cv.fonts.last_written_column;
+  }
+}
+
+/// Takes the kind of the character `ch` of pattern `f` at column `i` and
+/// applies the state rules when it is untied; a pending name is flushed
+/// before it and after the rules, with the ON wrapping held back meanwhile.
+void Walk::examine_character(int i, unsigned ch, unsigned f) {
+  if (cv.fonts.name_pending) flush(i - 1, state);
+  cv.fonts.on_held = true;
+  kind = kind_in_font(cv, f, ch);
+  // The cell is not blank here: without a ties list it is untied.
+  if (cv.tables.ties_count == 0 || is_untied(cv, base, i)) {
+    state_rules(i, ch, f);
+  }
+  if (cv.fonts.name_pending && flushed != i - 1) {
+    flush(i - 1, state);
+    state = RunState::kMath;
+  }
+  cv.fonts.on_held = false;
+  previous_period = kind == Kind::kPeriod;
+}
+
+/// A script region that has not begun at column `i` begins one column later
+/// when the column is blank below (or above) the base row.
+void Walk::note_script_starts(int i) {
+  if (single_row) return;
+  if (bottom != base && below.start == i && !find_script_start(i, below, +1)) {
+    below.start = i + 1;
+  }
+  if (top != base && above.start == i && !find_script_start(i, above, -1)) {
+    above.start = i + 1;
+  }
+}
+
+/// Writes the bracket group opened by the class M character at column `i`.
+/// Returns the column where the walk goes on: that of the class m character
+/// that closes the group, or `i` when none does.
+int Walk::bracket_group(int i) {
+  flush(i, state);
+  blank_seen = false;
+  const int r = write_bracket_group(cv, base, top, bottom, i + 1, end,
+                                    kEarlierLevel ? nested : true);
+  if (r != 0) i = r;
+  below.start = above.start = i + 1;
+  after_nested();
+  flushed = i;
+  return i;
+}
+
 }  // namespace
 
 int find_script_cut(Converter &cv, int region_start, int last, int first_row,
@@ -386,22 +568,9 @@ int find_script_cut(Converter &cv, int region_start, int last, int first_row,
 
 void compose_region(Converter &cv, int start, int end, int top, int bottom,
                     int base, bool nested) {
-  Walk w(cv);
-  w.start = start;
-  w.end = end;
-  w.top = top;
-  w.bottom = bottom;
-  w.base = base;
-  w.nested = nested;
-  w.single_row = top == bottom;
-  w.state = nested ? RunState::kMath : RunState::kUndecided;
-  w.flushed = start - 1;
-  w.saved = start - 1;
-  w.below = Script{start};
-  w.above = Script{start};
+  Walk w(cv, start, end, top, bottom, base, nested);
   cv.fonts.last_written_column = static_cast<std::int16_t>(start - 1);
   cv.comp.word_end_column = static_cast<std::int16_t>(start - 1);
-  const bool bracket_groups = cv.tables.mu.given;
 
   for (int i = start; i <= end + 1; ++i) {
     if (i <= cv.comp.word_end_column && cv.fast_paths) {
@@ -411,118 +580,24 @@ void compose_region(Converter &cv, int start, int end, int top, int bottom,
         continue;
       }
     }
-    const unsigned ch = cell_char(cv, base, i);
-    const unsigned f = cell_font(cv, base, i);
-    unsigned cls = class_bits(cv, f, ch);
-    if (!bracket_groups) cls &= ~(kClassBigM | kClassSmallM);
-    const bool blank = is_blank_char(ch);
-    const bool has_c = cls & kClassC;
-
-    const bool boundary =
-        w.blank_seen || (w.previous_a && !(w.previous_c && has_c));
-    // At the earlier level a boundary lasts like a blank until the next flush.
-    if (kEarlierLevel && boundary) w.blank_seen = true;
-
-    if (!w.single_row) {
-      const bool below_open = bottom != base && w.below.start != i;
-      const bool above_open = top != base && w.above.start != i;
-      if ((boundary && !blank && !(cls & kClassBigM)) ||
-          ((cls & kClassB) && !(w.previous_c && has_c) &&
-           (below_open || above_open)) ||
-          (cls & kClassBigM) || i == end + 1) {
-        if (below_open) w.script_flush(i, w.below, +1);
-        if (above_open) w.script_flush(i, w.above, -1);
-        if (i != end + 1) {
-          if (w.state != RunState::kUndecided) {
-            w.boundary_flush(i);
-          } else if (w.math_continues && i == w.saved + 1) {
-            w.state = RunState::kMath;
-          }
-          w.blank_seen = false;
-        }
-      }
-    }
-
+    const Cell cell = w.read_cell(i);
+    const bool boundary = w.boundary_before(cell);
+    if (!w.single_row) w.flush_at_break(i, cell, boundary);
     if (i == end + 1) {
-      if ((w.state == RunState::kOneLetterWord &&
-           base != cv.doc.baseline_row) ||
-          (w.state == RunState::kUndecided && w.math_continues)) {
-        w.state = RunState::kMath;
-      }
-      w.flush(i - 1, w.state);
+      w.end_region();
       break;
     }
-
-    if (w.single_row && w.blank_seen && !blank) {
-      if (w.state != RunState::kUndecided) w.boundary_flush(i);
-      w.blank_seen = false;
+    w.single_row_boundary(i, cell);
+    if (cell.blank) {
+      w.blank_cell(i);
+    } else if (cell.font != 0) {
+      w.character_cell(i, cell);
     }
-
-    if (blank) {
-      w.blank_seen = true;
-      if (w.state == RunState::kUndecided && w.math_continues) {
-        w.state = RunState::kMath;
-      }
-      w.math_continues = w.state == RunState::kMath;
-      if (w.state == RunState::kText) {
-        w.flush(i, RunState::kText);
-        w.state = RunState::kUndecided;
-      }
-    } else if (f != 0) {
-      if (i > cv.comp.word_end_column) {
-        if (cv.fonts.name_pending) w.flush(i - 1, w.state);
-        cv.fonts.on_held = true;
-        const std::uint8_t *kinds = kinds_of(cv, f);
-        if (kinds) {
-          w.kind = kind_of_byte(kinds[ch]);
-        } else {
-          w.kind = (pattern_flags_of(cv, f) & (kTFlag | kPFlag))
-                       ? Kind::kOther
-                       : Kind::kOperator;
-        }
-        // The cell is not blank here: without a ties list it is untied.
-        if (cv.tables.ties_count == 0 || is_untied(cv, base, i)) {
-          w.state_rules(i, ch, f);
-        }
-        if (cv.fonts.name_pending && w.flushed != i - 1) {
-          w.flush(i - 1, w.state);
-          w.state = RunState::kMath;
-        }
-        cv.fonts.on_held = false;
-        w.previous_period = w.kind == Kind::kPeriod;
-      }
-      if (cv.tables.accent_pairs_defined && !w.single_row && !(cls & kClassN)) {
-        write_accents(cv, base, i, top, bottom, nested, w.state, w.flushed,
-                      false);
-        if (w.flushed == i) w.saved = cv.fonts.last_written_column;
-      }
-    }
-
     w.after_kind_p();
-    w.previous_c = has_c;
-    if (!w.single_row) {
-      if (bottom != base && w.below.start == i &&
-          !w.find_script_start(i, w.below, +1)) {
-        w.below.start = i + 1;
-      }
-      if (top != base && w.above.start == i &&
-          !w.find_script_start(i, w.above, -1)) {
-        w.above.start = i + 1;
-      }
-    }
-    w.previous_a = cls & kClassA;
-
-    if (cls & kClassBigM) {
-      w.flush(i, w.state);
-      w.blank_seen = false;
-      const int r = write_bracket_group(cv, base, top, bottom, i + 1, end,
-                                        kEarlierLevel ? nested : true);
-      if (r != 0) i = r;
-      w.below.start = w.above.start = i + 1;
-      w.saved = std::max<int>(w.saved, cv.fonts.last_written_column);
-      cv.fonts.last_written_column = static_cast<std::int16_t>(w.saved);
-      w.flushed = i;
-    }
+    w.previous_c = cell.has_c;
+    w.note_script_starts(i);
+    w.previous_a = cell.cls & kClassA;
+    if (cell.cls & kClassBigM) i = w.bracket_group(i);
   }
   cv.fonts.last_written_column = static_cast<std::int16_t>(w.saved);
 }
