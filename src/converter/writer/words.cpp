@@ -90,20 +90,25 @@ RunState finish(Converter &cv, int row, unsigned font, RunState state) {
   return state;
 }
 
+/// The kind of character `n` in font pattern `g` as word analysis sees it:
+/// the pattern's own kind in a text font (and kinds N and P in any font),
+/// else a letter in a text font and an operator in a mathematics font.
+inline Kind analysed_kind(const Converter &cv, unsigned g, unsigned n) {
+  const bool text = pattern_flags_of(cv, g) & kTFlag;
+  const std::uint8_t *kinds = kinds_of(cv, g);
+  if (kinds && (text || kind_of_byte(kinds[n]) == Kind::kN ||
+                (!kEarlierLevel && kind_of_byte(kinds[n]) == Kind::kP))) {
+    return kind_of_byte(kinds[n]);
+  }
+  return text ? Kind::kLetter : Kind::kOperator;
+}
+
 /// following_kind as the rule states it: the slow path of kind_following.
 Kind following_kind_by_rule(const Converter &cv, int row, int col) {
   if (cell_blank(cv, row, col)) return Kind::kNone;
   const unsigned g = cell_font(cv, row, col);
   const unsigned n = cell_char(cv, row, col);
-  const bool text = pattern_flags_of(cv, g) & kTFlag;
-  const std::uint8_t *kinds = kinds_of(cv, g);
-  Kind k;
-  if (kinds && (text || kind_of_byte(kinds[n]) == Kind::kN ||
-                (!kEarlierLevel && kind_of_byte(kinds[n]) == Kind::kP))) {
-    k = kind_of_byte(kinds[n]);
-  } else {
-    k = text ? Kind::kLetter : Kind::kOperator;
-  }
+  Kind k = analysed_kind(cv, g, n);
   if (k == Kind::kOperator && !is_untied(cv, row, col)) k = Kind::kNone;
   return k;
 }
@@ -116,15 +121,7 @@ inline Kind kind_following(const Converter &cv, int row, int col) {
   const unsigned n = cell_char(cv, row, col);
   if (n == 0 || n == ' ') return Kind::kNone;
   const unsigned g = cell_font(cv, row, col);
-  const bool text = pattern_flags_of(cv, g) & kTFlag;
-  const std::uint8_t *kinds = kinds_of(cv, g);
-  Kind k;
-  if (kinds && (text || kind_of_byte(kinds[n]) == Kind::kN ||
-                (!kEarlierLevel && kind_of_byte(kinds[n]) == Kind::kP))) {
-    k = kind_of_byte(kinds[n]);
-  } else {
-    k = text ? Kind::kLetter : Kind::kOperator;
-  }
+  Kind k = analysed_kind(cv, g, n);
   // The cell is not blank: it is untied unless the ties list names it.
   if (k == Kind::kOperator && cv.tables.ties_count != 0 &&
       tie_listed(cv, g, n)) {
