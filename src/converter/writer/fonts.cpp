@@ -142,109 +142,193 @@ AccentPair split_accent_pair(const Converter& cv, unsigned translation,
   return pair;
 }
 
-void write_cells(Converter& cv, int row, int after_column, int to_column,
-                 RunState state, bool in_script, Padding pad,
-                 int spaces_before) {
-  FontState& fs = cv.fonts;
-  const Tables& t = cv.tables;
-  bool on_begun = false;
-  const int last = to_column < kGridStride - 1 ? to_column : kGridStride - 1;
+namespace {
+
+// The translation table of a font pattern, or nullptr when it has none.
+const TranslationTable* translations_of(const Converter& cv, unsigned font) {
+  const FontPattern* p = pattern(cv, font);
+  return p && p->translations ? p->translations.get() : nullptr;
+}
+
+/// The variables of one write_cells call: the characters gathered for one
+/// write and the font of the last cell written, with its translations.
+struct CellRun {
+  CellRun(Converter& converter, int run_row, RunState run_state,
+          bool run_in_script)
+      : cv(converter),
+        row(run_row),
+        state(run_state),
+        in_script(run_in_script),
+        common(translations_of(converter, 0)) {}
+
+  Converter& cv;
+  int row = 0;
+  RunState state = RunState::kUndecided;
+  bool in_script = false;
+  bool on_begun = false;  ///< the ON begin string is written in this run
   // Characters written as themselves are gathered and written together; any
   // other output first writes what is gathered, so the order stays.
   // Room for every cell of the row and the spaces of a boundary after them.
   char plain[2 * kGridStride];
   std::size_t plain_count = 0;
-  bool plain_backslash = false;  // a backslash among the gathered characters
-  const auto write_plain = [&] {
-    emit_chars(cv, plain, plain_count,
-               plain_backslash ? Backslashes::kMaybe : Backslashes::kNone);
-    plain_count = 0;
-    plain_backslash = false;
-  };
+  bool plain_backslash = false;  ///< a backslash among the gathered characters
   // The effective font and the translation tables of the last cell's font
   // serve the next cell of the same font.
   unsigned seen_font = ~0u;
   unsigned eff = 0;
   const TranslationTable* own = nullptr;
-  const FontPattern* fallback = pattern(cv, 0);
-  const TranslationTable* common = fallback && fallback->translations
-                                       ? fallback->translations.get()
-                                       : nullptr;
-  const bool in_row = row >= 0 && row < kGridRows;
-  for (int c = after_column + 1 < 0 ? 0 : after_column + 1; c <= last; ++c) {
-    const unsigned ch = in_row ? cv.doc.char_grid[row][c] : 0;
-    const unsigned font = in_row ? cv.doc.font_grid[row][c] : 0;
-    if (font != 0) {
-      if (c != fs.last_written_column + 1) {
-        write_plain();
-        write_spaces(cv, row, fs.last_written_column, c);
-        fs.last_written_column = static_cast<std::int16_t>(c - 1);
-      }
-      if (wraps_pending_name(cv) && !on_begun) {
-        write_plain();
-        switch_if_not_current(cv, math_font(cv), in_script);
-        emit_string(cv, pool_string(t, t.on_begin));
-        on_begun = true;
-      }
-      if (font != seen_font) {
-        seen_font = font;
-        eff = effective_font(cv, row, font, state);
-        const FontPattern* p = pattern(cv, eff);
-        own = p && p->translations ? p->translations.get() : nullptr;
-      }
-      if (eff != 0 && eff != fs.current_font) {
-        write_plain();
-        switch_font(cv, fs.current_font, eff, in_script);
-      }
-      // This cell, and then the cells right after it in the same font: for
-      // them the spacing, the ON wrapping and the font are settled already.
-      const std::uint8_t* chars = cv.doc.char_grid[row];
-      const std::uint8_t* fonts = cv.doc.font_grid[row];
-      for (unsigned next = ch;;) {
-        std::uint16_t text = own ? (*own)[next] : 0;
-        if (text == 0 && common) text = (*common)[next];
-        if (text != 0) {
-          write_plain();
-          emit_string(cv, pool_string(t, text));
-        } else {
-          plain[plain_count++] = static_cast<char>(next);
-          plain_backslash |= next == '\\';
-        }
-        if (c == last || fonts[c + 1] != font) break;
-        next = chars[++c];
-      }
-      fs.last_written_column = static_cast<std::int16_t>(c);
-    } else if (ch == '\t') {
+  const TranslationTable* common = nullptr;  ///< pattern 0's, the fallback
+
+  /// Writes the characters gathered so far.
+  void write_plain() {
+    emit_chars(cv, plain, plain_count,
+               plain_backslash ? Backslashes::kMaybe : Backslashes::kNone);
+    plain_count = 0;
+    plain_backslash = false;
+  }
+
+  /// Writes the spaces of the gap before a cell at `column` that does not
+  /// follow the last written one: one for each space in it, and one more.
+  void space_before(int column) {
+    if (column == cv.fonts.last_written_column + 1) return;
+    write_plain();
+    write_spaces(cv, row, cv.fonts.last_written_column, column);
+    cv.fonts.last_written_column = static_cast<std::int16_t>(column - 1);
+  }
+
+  /// Writes the ON begin string, in the mathematics font, before the first
+  /// cell of a pending name.
+  void open_name_wrapping() {
+    if (!wraps_pending_name(cv) || on_begun) return;
+    write_plain();
+    switch_if_not_current(cv, math_font(cv), in_script);
+    emit_string(cv, pool_string(cv.tables, cv.tables.on_begin));
+    on_begun = true;
+  }
+
+  /// Switches to the effective font of a cell of `font`.
+  void enter_font(unsigned font) {
+    if (font != seen_font) {
+      seen_font = font;
+      eff = effective_font(cv, row, font, state);
+      own = translations_of(cv, eff);
+    }
+    if (eff != 0 && eff != cv.fonts.current_font) {
       write_plain();
-      emit_char(cv, '\t');
-      fs.last_written_column = static_cast<std::int16_t>(c);
+      switch_font(cv, cv.fonts.current_font, eff, in_script);
     }
   }
-  if (spaces_before > 0 && !(wraps_pending_name(cv)) &&
-      spaces_before - fs.last_written_column != 1) {
-    // The spaces of the boundary join the run: the same bytes as written
-    // after it, in one write.
+
+  /// Writes the cell at `column`, and then the cells right after it in the
+  /// same `font` up to `last`: for them the spacing, the ON wrapping and the
+  /// font are settled already.  Returns the last column written.
+  int write_same_font(int column, int last, unsigned font) {
+    const std::uint8_t* chars = cv.doc.char_grid[row];
+    const std::uint8_t* fonts = cv.doc.font_grid[row];
+    // The loop works on local copies: a character stored in the buffer
+    // could otherwise, for the compiler, change any member.
+    const TranslationTable* const own_table = own;
+    const TranslationTable* const common_table = common;
+    std::size_t count = plain_count;
+    bool backslash = plain_backslash;
+    int c = column;
+    for (;;) {
+      const unsigned ch = chars[c];
+      std::uint16_t text = own_table ? (*own_table)[ch] : 0;
+      if (text == 0 && common_table) text = (*common_table)[ch];
+      if (text != 0) {
+        plain_count = count;
+        plain_backslash = backslash;
+        write_plain();
+        count = 0;
+        backslash = false;
+        emit_string(cv, pool_string(cv.tables, text));
+      } else {
+        plain[count++] = static_cast<char>(ch);
+        backslash |= ch == '\\';
+      }
+      if (c == last || fonts[c + 1] != font) break;
+      ++c;
+    }
+    plain_count = count;
+    plain_backslash = backslash;
+    cv.fonts.last_written_column = static_cast<std::int16_t>(c);
+    return c;
+  }
+
+  /// A tab cell at `column` is written as it is.
+  void write_tab(int column) {
+    write_plain();
+    emit_char(cv, '\t');
+    cv.fonts.last_written_column = static_cast<std::int16_t>(column);
+  }
+
+  /// Gathers the spaces of a word boundary before `column` (`column` > 0)
+  /// with the run, unless the run ends with the ON string: the same bytes as
+  /// written after it, in one write.
+  void join_boundary_spaces(int column) {
+    if (column <= 0 || wraps_pending_name(cv) ||
+        column - cv.fonts.last_written_column == 1) {
+      return;
+    }
     std::size_t n = 1;
-    for (int k = fs.last_written_column + 1; k < spaces_before; ++k) {
+    for (int k = cv.fonts.last_written_column + 1; k < column; ++k) {
       n += char_at(cv, row, k) == ' ';
     }
     if (plain_count + n <= sizeof plain) {
       std::memset(plain + plain_count, ' ', n);
       plain_count += n;
-      fs.last_written_column = static_cast<std::int16_t>(spaces_before - 1);
+      cv.fonts.last_written_column = static_cast<std::int16_t>(column - 1);
     }
   }
-  write_plain();
-  if (wraps_pending_name(cv)) {
-    fs.name_pending = false;
+
+  /// Writes the ON end string of a pending name, whether or not this run
+  /// wrote its begin string.
+  void close_name_wrapping() {
+    if (!wraps_pending_name(cv)) return;
+    cv.fonts.name_pending = false;
     switch_if_not_current(cv, math_font(cv), in_script);
-    emit_string(cv, pool_string(t, t.on_end));
+    emit_string(cv, pool_string(cv.tables, cv.tables.on_end));
   }
-  if (!kEarlierLevel && pad == Padding::kToColumn &&
-      fs.last_written_column < to_column && font_at(cv, row, to_column) == 0) {
-    write_spaces(cv, row, fs.last_written_column, to_column + 1);
-    fs.last_written_column = static_cast<std::int16_t>(to_column);
+
+  /// Completes the spaces up to `to_column` when its cell has no font.
+  void pad_to(int to_column) {
+    if (cv.fonts.last_written_column >= to_column ||
+        font_at(cv, row, to_column) != 0) {
+      return;
+    }
+    write_spaces(cv, row, cv.fonts.last_written_column, to_column + 1);
+    cv.fonts.last_written_column = static_cast<std::int16_t>(to_column);
   }
+};
+
+}  // namespace
+
+void write_cells(Converter& cv, int row, int after_column, int to_column,
+                 RunState state, bool in_script, Padding pad,
+                 int spaces_before) {
+  CellRun run(cv, row, state, in_script);
+  const int last = to_column < kGridStride - 1 ? to_column : kGridStride - 1;
+  // A row outside the grid has no cells to write.
+  if (row >= 0 && row < kGridRows) {
+    const std::uint8_t* chars = cv.doc.char_grid[row];
+    const std::uint8_t* fonts = cv.doc.font_grid[row];
+    for (int c = after_column + 1 < 0 ? 0 : after_column + 1; c <= last; ++c) {
+      const unsigned font = fonts[c];
+      if (font != 0) {
+        run.space_before(c);
+        run.open_name_wrapping();
+        run.enter_font(font);
+        c = run.write_same_font(c, last, font);
+      } else if (chars[c] == '\t') {
+        run.write_tab(c);
+      }
+    }
+  }
+  run.join_boundary_spaces(spaces_before);
+  run.write_plain();
+  run.close_name_wrapping();
+  if (!kEarlierLevel && pad == Padding::kToColumn) run.pad_to(to_column);
 }
 
 void write_accents(Converter& cv, int row, int column, int top_row,
