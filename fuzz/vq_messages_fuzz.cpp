@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "macro/base/front.h"
+#include "macro/run/run.h"
 #include "macro/vq.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
