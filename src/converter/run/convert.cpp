@@ -25,6 +25,11 @@ void emit_pool_string(Converter& cv, std::uint16_t offset) {
 // third character, the second, the section's text, the third.
 void convert_section(Converter& cv, const StringGroup& strings,
                      bool with_character, GroupWriter write_group) {
+  // A section the directive file gives no strings for is left out.
+  if (!strings.given) {
+    skip_section(cv);
+    return;
+  }
   emit_pool_string(cv, strings.strings[0]);
   if (with_character) {
     const unsigned char c = cv.doc.doc_line[2];
@@ -84,32 +89,16 @@ void convert_document(Converter& cv) {
         read_doc_line(cv);
         break;
       case 'F':
-        if (t.fr.given) {
-          convert_section(cv, t.fr, true, write_group);
-        } else {
-          skip_section(cv);
-        }
+        convert_section(cv, t.fr, true, write_group);
         break;
       case 'H':
-        if (t.he.given) {
-          convert_section(cv, t.he, true, write_group);
-        } else {
-          skip_section(cv);
-        }
+        convert_section(cv, t.he, true, write_group);
         break;
       case 'N':
-        if (t.fn.given) {
-          convert_section(cv, t.fn, true, write_group);
-        } else {
-          skip_section(cv);
-        }
+        convert_section(cv, t.fn, true, write_group);
         break;
       case 'S':
-        if (t.se.given) {
-          convert_section(cv, t.se, false, write_group);
-        } else {
-          skip_section(cv);
-        }
+        convert_section(cv, t.se, false, write_group);
         break;
       case 'p':
         read_doc_line(cv);
